@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "api/KeldrixGenerator.hpp"
+#include "common/Config.hpp"
+
+namespace keldrix::core::api {
+
+using GeneratorFactory = std::function<std::unique_ptr<KeldrixGenerator>()>;
+
+// Process-wide table of the configurations: wire byte -> parameters and generator factory.
+// Static initializers fill it while the library loads; afterwards it is only read.
+class KeldrixGeneratorRegistry {
+ public:
+  static KeldrixGeneratorRegistry& instance();
+
+  // Inserts or replaces the entry of the wire.
+  void registerGenerator(common::ConfigWire wire, common::ConfigParams params, GeneratorFactory factory);
+
+  // A new generator of the wire, empty when none is registered.
+  std::unique_ptr<KeldrixGenerator> create(common::ConfigWire wire) const;
+
+  std::optional<common::ConfigParams> lookupParams(std::uint8_t wire) const;
+
+ private:
+  KeldrixGeneratorRegistry() = default;
+
+  std::array<std::optional<common::ConfigParams>, 256> params_{};
+  std::array<GeneratorFactory, 256> factories_{};
+};
+
+template <class Generator>
+GeneratorFactory makeGeneratorFactory() {
+  return [] { return std::unique_ptr<KeldrixGenerator>(std::make_unique<Generator>()); };
+}
+
+}  // namespace keldrix::core::api

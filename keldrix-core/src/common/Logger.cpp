@@ -1,0 +1,33 @@
+#include "common/Logger.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "logging/Logging.hpp"
+
+namespace keldrix::core {
+
+std::shared_ptr<spdlog::logger> logger() {
+  static const auto core = util::logging::make_logger("keldrix-core", spdlog::level::warn);
+  return core;
+}
+
+namespace detail {
+
+bool errorsEnabled() { return logger()->should_log(spdlog::level::err); }
+bool warningsEnabled() { return logger()->should_log(spdlog::level::warn); }
+
+void logError(const SourceLocation& where, const std::string& message) {
+  logger()->log(spdlog::source_loc{where.file, where.line, where.function}, spdlog::level::err, message);
+}
+
+void logWarning(const SourceLocation& where, const std::string& message) {
+  logger()->log(spdlog::source_loc{where.file, where.line, where.function}, spdlog::level::warn, message);
+}
+
+std::string elementText(double value) { return fmt::format("{}", value); }
+std::string elementText(float value) { return fmt::format("{}", value); }
+std::string elementText(std::int32_t value) { return fmt::format("{}", value); }
+std::string elementText(std::int64_t value) { return fmt::format("{}", value); }
+
+}  // namespace detail
+}  // namespace keldrix::core

@@ -1,0 +1,77 @@
+#include "io/KeldrixReader.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "schema/TrieBuild.hpp"
+
+namespace keldrix::core::io {
+namespace {
+
+using common::ConfigWire;
+using common::wireText;
+
+template <class Shape>
+KeldrixType readTrie(const std::vector<char>& buffer, std::size_t payloadOffset) {
+  serdes::PayloadCursor in(buffer, payloadOffset);
+  auto root = serdes::detail::readPayload<Shape>(in);
+  if (!root) {
+    throw std::runtime_error("Corrupt Keldrix payload for configuration " +
+                             wireText(static_cast<std::uint8_t>(Shape::kWire)) + ": " + in.failure());
+  }
+  return KeldrixType{std::move(root)};
+}
+
+KeldrixType readTrie(const std::vector<char>& buffer, const common::KeldrixHeader& header) {
+  // The header's length check guarantees header_length <= buffer size.
+  if (header.payload_length > buffer.size() - header.header_length) {
+    throw std::runtime_error("Truncated Keldrix buffer: the header declares " + std::to_string(header.payload_length) +
+                             " payload bytes, the buffer holds " +
+                             std::to_string(buffer.size() - header.header_length));
+  }
+  const std::size_t payload = header.header_length;
+  switch (header.config) {
+    case ConfigWire::Config_1D_Tiny: return readTrie<schema::trie1d::Trie1DxT>(buffer, payload);
+    case ConfigWire::Config_1D_Fast: return readTrie<schema::trie1d::Trie1DxF>(buffer, payload);
+    case ConfigWire::Config_1D_Precise: return readTrie<schema::trie1d::Trie1DxP>(buffer, payload);
+    case ConfigWire::Config_2D_Fast: return readTrie<schema::trie2d::Trie2DxF>(buffer, payload);
+    case ConfigWire::Config_2D_Precise: return readTrie<schema::trie2d::Trie2DxP>(buffer, payload);
+    case ConfigWire::Config_3D_Fast: return readTrie<schema::trie3d::Trie3DxF>(buffer, payload);
+    case ConfigWire::Config_3D_Precise: return readTrie<schema::trie3d::Trie3DxP>(buffer, payload);
+    case ConfigWire::Config_4D_Fast: throw std::runtime_error("Reading 4DxF buffers is not built yet");
+    case ConfigWire::Config_4D_Precise: throw std::runtime_error("Reading 4DxP buffers is not built yet");
+  }
+  KELDRIX_LOG_ERROR("Unsupported trie configuration: 0x{:02x}", static_cast<std::uint8_t>(header.config));
+  throw std::runtime_error("Unsupported Keldrix format");
+}
+
+}  // namespace
+
+void KeldrixReader::read(const std::vector<char>& buffer) {
+  const auto parsed = common::deserializeHeader(buffer);
+  const auto params = common::configParams(parsed);
+  try {
+    trie = readTrie(buffer, parsed);
+  } catch (...) {
+    *this = KeldrixReader{};
+    throw;
+  }
+  header = parsed;
+  dims = params.dims;
+  bit_length = params.bit_length;
+}
+
+int KeldrixReader::heldTypeIndex() const noexcept {
+  const bool held = std::visit(
+      [](const auto& alternative) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(alternative)>, std::monostate>) {
+          return false;
+        } else {
+          return alternative != nullptr;
+        }
+      },
+      trie);
+  return held ? static_cast<int>(trie.index()) : -1;
+}
+
+}  // namespace keldrix::core::io

@@ -1,0 +1,100 @@
+#pragma once
+
+// The node shapes every configuration is made of. A trie level is either an inner node
+// (presence bits, one u32 count and one owning child pointer per slot) or a leaf (counts,
+// with or without presence bits). Nodes are created zero-filled and own their children;
+// destroying a node frees its subtree, highest slot first.
+//
+// Each node type's byte charge, the amount a build adds to its running total when it creates
+// the node, is the node's size on a 64-bit target: presence bytes, 4 bytes per count and 8
+// per child pointer. The configurations static_assert their charges against sizeof.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace keldrix::core::detail {
+
+template <std::size_t Slots>
+class PresenceBits {
+ public:
+  static constexpr std::size_t kWords = (Slots + 63) / 64;
+  using Words = std::array<std::uint64_t, kWords>;
+
+  bool test(std::size_t slot) const noexcept { return (words_[slot >> 6] >> (slot & 63)) & 1u; }
+  void set(std::size_t slot) noexcept { words_[slot >> 6] |= std::uint64_t{1} << (slot & 63); }
+  std::size_t count() const noexcept {
+    std::size_t total = 0;
+    for (std::uint64_t word : words_) total += static_cast<std::size_t>(std::popcount(word));
+    return total;
+  }
+  const Words& words() const noexcept { return words_; }
+  Words& words() noexcept { return words_; }
+
+ private:
+  Words words_{};
+};
+
+template <std::size_t Slots, class ChildNode>
+struct InnerNode {
+  static constexpr std::size_t kSlots = Slots;
+  using Child = ChildNode;
+
+  PresenceBits<Slots> presence;
+  std::array<std::uint32_t, Slots> counts{};
+  std::array<std::unique_ptr<Child>, Slots> children{};
+};
+
+// A leaf without presence bits holds a slot exactly when its count is non-zero.
+template <std::size_t Slots, bool WithPresence>
+struct LeafNode {
+  static constexpr std::size_t kSlots = Slots;
+  std::array<std::uint32_t, Slots> counts{};
+};
+
+template <std::size_t Slots>
+struct LeafNode<Slots, true> {
+  static constexpr std::size_t kSlots = Slots;
+  PresenceBits<Slots> presence;
+  std::array<std::uint32_t, Slots> counts{};
+};
+
+template <class Node>
+concept HasChildren = requires { typename Node::Child; };
+
+template <class Node>
+concept HasPresence = requires(Node node) { node.presence; };
+
+// Calls visit(slot) for every set bit of the words, in ascending order.
+template <std::size_t N, class Visit>
+void forEachSetBit(const std::array<std::uint64_t, N>& words, Visit&& visit) {
+  for (std::size_t w = 0; w < N; ++w) {
+    for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+      visit(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+  }
+}
+
+template <class Node>
+typename PresenceBits<Node::kSlots>::Words presenceWords(const Node& node) {
+  if constexpr (HasPresence<Node>) {
+    return node.presence.words();
+  } else {
+    typename PresenceBits<Node::kSlots>::Words words{};
+    for (std::size_t slot = 0; slot < Node::kSlots; ++slot) {
+      words[slot >> 6] |= std::uint64_t{node.counts[slot] != 0} << (slot & 63);
+    }
+    return words;
+  }
+}
+
+template <class Node>
+std::uint64_t countSum(const Node& node) {
+  std::uint64_t total = 0;
+  for (std::uint32_t count : node.counts) total += count;
+  return total;
+}
+
+}  // namespace keldrix::core::detail

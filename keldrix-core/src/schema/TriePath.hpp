@@ -1,0 +1,98 @@
+#pragma once
+
+// How a key descends a trie: a path is the list of key slices, most significant first, that
+// select a slot on each level; the last slice's level holds the bin counts. A multi-
+// dimensional trie has one path per number of active dimensions below its TLE root.
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+
+#include "schema/TrieNode.hpp"
+
+namespace keldrix::core::detail {
+
+inline constexpr std::size_t kMaxLevels = 5;
+
+struct LevelSlice {
+  std::uint8_t shift = 0;
+  std::uint8_t width = 0;
+};
+
+struct LevelPath {
+  std::uint8_t depth = 0;
+  std::array<LevelSlice, kMaxLevels> slices{};
+
+  constexpr std::size_t slot(std::uint64_t key, unsigned level) const {
+    const LevelSlice slice = slices[level];
+    return static_cast<std::size_t>((key >> slice.shift) & ((std::uint64_t{1} << slice.width) - 1));
+  }
+};
+
+// The path whose levels take the given slice widths, top level first.
+constexpr LevelPath slicePath(std::initializer_list<std::uint8_t> widths) {
+  LevelPath path;
+  unsigned shift = 0;
+  for (std::uint8_t width : widths) shift += width;
+  for (std::uint8_t width : widths) {
+    shift -= width;
+    path.slices[path.depth++] = {static_cast<std::uint8_t>(shift), width};
+  }
+  return path;
+}
+
+// hot: counts one key on its path from `node` down, creating the missing nodes of the path
+// and charging them to the byte total. A slot's presence bit is set exactly when its count
+// becomes non-zero; below the last level of the path nothing is created.
+template <class Node>
+inline void countPath(Node& node, const LevelPath& path, unsigned level, std::uint64_t key, std::uint64_t& bytes) {
+  const std::size_t slot = path.slot(key, level);
+  node.counts[slot] += 1;
+  if constexpr (HasChildren<Node>) {
+    if (level + 1 < path.depth) {
+      using Child = typename Node::Child;
+      auto& child = node.children[slot];
+      if (!node.presence.test(slot)) {
+        node.presence.set(slot);
+        child = std::make_unique<Child>();
+        bytes += sizeof(Child);
+      }
+      countPath(*child, path, level + 1, key, bytes);
+      return;
+    }
+  }
+  if constexpr (HasPresence<Node>) node.presence.set(slot);
+}
+
+// hot: counts one row of a multi-dimensional trie. Every row is counted in the root slot of
+// its TLE index; only rows with active dimensions descend, along the path for their number.
+template <class Shape>
+inline void countTleRow(typename Shape::Root& root, std::uint64_t key, std::uint32_t index, unsigned active,
+                        std::uint64_t& bytes) {
+  root.presence.set(index);
+  root.counts[index] += 1;
+  if (active == 0) return;
+  using Level0 = typename Shape::Root::Child;
+  auto& child = root.children[index];
+  if (!child) {
+    child = std::make_unique<Level0>();
+    bytes += sizeof(Level0);
+  }
+  countPath(*child, Shape::kPaths[active], 0, key, bytes);
+}
+
+// The checked single-row insertion behind the named insert functions: a TLE index beyond
+// the root is a range error; a mask outside the dimensions' range counts the root slot only.
+template <class Shape>
+void insertTleRowChecked(typename Shape::Root& root, std::uint64_t key, std::uint32_t index, int mask,
+                         std::uint64_t& bytes) {
+  if (index >= Shape::Root::kSlots) throw std::out_of_range("TLE index beyond the root's slots");
+  const bool validMask = mask >= 0 && mask < (1 << Shape::kDims);
+  countTleRow<Shape>(root, key, index, validMask ? static_cast<unsigned>(std::popcount(static_cast<unsigned>(mask))) : 0u,
+                     bytes);
+}
+
+}  // namespace keldrix::core::detail

@@ -1,0 +1,30 @@
+#include "schema/trie1d/1DxF.hpp"
+
+#include "schema/TrieBuild.hpp"
+
+using keldrix::core::detail::requireNode;
+using keldrix::core::schema::trie1d::Trie1DxF;
+
+std::unique_ptr<TrieNode_16> CreateParentNode_16() { return std::make_unique<TrieNode_16>(); }
+
+void createAndInsertFP16(TrieNode_16* root, std::uint64_t bits, std::uint64_t& bytes, bool default_mode) {
+  keldrix::core::detail::countPath(requireNode(root), Trie1DxF::kPath, 0, createInternal16Bit(bits, default_mode), bytes);
+}
+
+void createAndInsertFP16_32(TrieNode_16* root, std::uint32_t bits, std::uint64_t& bytes, bool default_mode) {
+  keldrix::core::detail::countPath(requireNode(root), Trie1DxF::kPath, 0, createInternal16Bit_32(bits, default_mode), bytes);
+}
+
+std::unique_ptr<TrieNode_16> execCreateAndInsert_TrieNode16(SpecialCounts& counts, std::uint64_t& bytes,
+                                                            const FPHArray& array, bool default_mode) {
+  return keldrix::core::detail::build1D<Trie1DxF>(counts, bytes, array, default_mode);
+}
+
+std::vector<char> execSerialization_TrieNode16(const std::unique_ptr<TrieNode_16>& root, const SpecialCounts& counts,
+                                               std::uint64_t bytes, bool /*default_mode*/) {
+  return keldrix::core::detail::writeBuffer<Trie1DxF>(requireNode(root.get()), counts, bytes);
+}
+
+std::vector<char> generate_1DxF(const FPHArray& array, bool default_mode) {
+  return keldrix::core::detail::generate1D<Trie1DxF>(array, default_mode);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// 1DxT (wire 0x00): a two-level trie over 13-bit keys. Key bits 12..5 (sign, below-one,
+// class, two precision bits) pick a root slot, bits 4..0 a counter of a 32-entry leaf.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "api/KeldrixGenerator.hpp"
+#include "common/BinKeys.hpp"
+#include "common/Classification.hpp"
+#include "common/Config.hpp"
+#include "common/FPHArray.hpp"
+#include "schema/TriePath.hpp"
+
+using TrieNode_13_Level1 = keldrix::core::detail::LeafNode<32, false>;
+using TrieNode_13 = keldrix::core::detail::InnerNode<256, TrieNode_13_Level1>;
+static_assert(sizeof(TrieNode_13) == 3104 && sizeof(TrieNode_13_Level1) == 128);
+
+namespace keldrix::core::schema::trie1d {
+
+struct Trie1DxT {
+  static constexpr unsigned kDims = 1;
+  static constexpr common::ConfigWire kWire = common::ConfigWire::Config_1D_Tiny;
+  using Root = TrieNode_13;
+  static constexpr detail::LevelPath kPath = detail::slicePath({8, 5});
+  static std::uint32_t key(std::uint64_t bits, bool default_mode) { return createInternal13Bit(bits, default_mode); }
+};
+
+}  // namespace keldrix::core::schema::trie1d
+
+std::unique_ptr<TrieNode_13> CreateParentNode();
+void createAndInsertFP(TrieNode_13* root, std::uint64_t bits, std::uint64_t& bytes, bool default_mode);
+void createAndInsertFP_32(TrieNode_13* root, std::uint32_t bits, std::uint64_t& bytes, bool default_mode);
+std::unique_ptr<TrieNode_13> execCreateAndInsert_TrieNode13(SpecialCounts& counts, std::uint64_t& bytes,
+                                                            const FPHArray& array, bool default_mode);
+std::vector<char> execSerialization_TrieNode13(const std::unique_ptr<TrieNode_13>& root, const SpecialCounts& counts,
+                                               std::uint64_t bytes, bool default_mode);
+std::vector<char> generate_1DxT(const FPHArray& array, bool default_mode);
+
+namespace keldrix::core::schema::trie1d {
+using Generator1DxT = api::ArrayGenerator<&generate_1DxT, 1, "Expected exactly 1 array for 1D generation">;
+}

@@ -1,0 +1,28 @@
+#include "schema/trie3d/3DxP.hpp"
+
+#include "schema/TrieBuild.hpp"
+
+using keldrix::core::detail::requireNode;
+using keldrix::core::schema::trie3d::Trie3DxP;
+namespace build = keldrix::core::detail;
+
+void insertintoTrie_3D_3x10(TLE_3D_3x10* root, std::uint32_t key, std::uint32_t index, int mask,
+                            std::uint64_t& bytes) {
+  build::insertNamedRow<Trie3DxP>(root, key, index, mask, bytes, "Root is null.");
+}
+
+std::unique_ptr<TLE_3D_3x10> execCreateAndInsert_3D_3x10(const FPHArray& array1, const FPHArray& array2,
+                                                         const FPHArray& array3, std::uint64_t& bytes,
+                                                         std::unique_ptr<SpecialCounts>& counts, bool default_mode) {
+  return build::buildTle<Trie3DxP>(bytes, requireNode(counts.get()), default_mode, array1, array2, array3);
+}
+
+std::vector<char> execSerialize_3D_3x10(TLE_3D_3x10* root, std::uint64_t& bytes,
+                                        std::unique_ptr<SpecialCounts>& counts, bool /*default_mode*/) {
+  return build::writeBuffer<Trie3DxP>(requireNode(root), requireNode(counts.get()), bytes);
+}
+
+std::vector<char> generate_3DxP(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
+                                bool default_mode) {
+  return build::generateTle<Trie3DxP>(default_mode, array1, array2, array3);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// 4DxP (wire 0x31): a 4096-slot root indexed by the four TLE codes of a row, over one to four
+// 1024-way levels. Only the node types exist so far; generation is not built yet.
+
+#include <vector>
+
+#include "api/KeldrixGenerator.hpp"
+#include "common/FPHArray.hpp"
+#include "schema/TrieNode.hpp"
+
+using Node4D_4x10_l3 = keldrix::core::detail::LeafNode<1024, true>;
+using Node4D_4x10_l2 = keldrix::core::detail::InnerNode<1024, Node4D_4x10_l3>;
+using Node4D_4x10_l1 = keldrix::core::detail::InnerNode<1024, Node4D_4x10_l2>;
+using Node4D_4x10_l0 = keldrix::core::detail::InnerNode<1024, Node4D_4x10_l1>;
+using TLE_4D_4x10 = keldrix::core::detail::InnerNode<4096, Node4D_4x10_l0>;
+static_assert(sizeof(TLE_4D_4x10) == 49664 && sizeof(Node4D_4x10_l0) == 12416 && sizeof(Node4D_4x10_l3) == 4224);
+
+std::vector<char> generate_4DxP(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
+                                const FPHArray& array4, bool default_mode);
+
+namespace keldrix::core::schema::trie4d {
+using Generator4DxP = api::ArrayGenerator<&generate_4DxP, 4, "Expected exactly 4 arrays for 4D generation">;
+}

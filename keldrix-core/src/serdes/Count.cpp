@@ -1,0 +1,71 @@
+#include "serdes/Count.hpp"
+
+#include <algorithm>
+#include <bit>
+
+std::uint32_t minimumBits(std::uint32_t value) {
+  return value == 0 ? 1u : static_cast<std::uint32_t>(std::bit_width(value));
+}
+
+std::vector<char> serializeCounts(const std::uint32_t* counts, std::uint64_t n) {
+  std::vector<char> out;
+  keldrix::core::serdes::appendCounts(out, counts, n);
+  return out;
+}
+
+std::optional<std::vector<std::uint32_t>> deserializeCounts(const std::vector<char>& buffer, std::uint64_t& offset,
+                                                            std::uint64_t n) {
+  keldrix::core::serdes::PayloadCursor in(buffer, offset);
+  const auto block = keldrix::core::serdes::readCountsBlock(in, n);
+  offset = in.offset();
+  if (!block) return std::nullopt;
+  auto decoder = *block;
+  std::vector<std::uint32_t> values(n);
+  for (auto& value : values) value = decoder.next();
+  return values;
+}
+
+namespace keldrix::core::serdes {
+
+void appendCounts(std::vector<char>& out, const std::uint32_t* counts, std::size_t n) {
+  const std::uint32_t largest = n == 0 ? 0 : *std::max_element(counts, counts + n);
+  const unsigned width = minimumBits(largest);
+  out.push_back(static_cast<char>(width));
+  std::uint64_t held = 0;
+  unsigned heldBits = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (counts[i] == 0) continue;
+    held |= std::uint64_t{counts[i]} << heldBits;
+    heldBits += width;
+    while (heldBits >= 8) {
+      out.push_back(static_cast<char>(held & 0xFF));
+      held >>= 8;
+      heldBits -= 8;
+    }
+  }
+  if (heldBits > 0) out.push_back(static_cast<char>(held & 0xFF));
+}
+
+std::optional<PackedCounts> readCountsBlock(PayloadCursor& in, std::size_t n) {
+  if (in.atEnd()) {
+    KELDRIX_READ_FAIL(in, "Attempt to read beyond buffer size at initial offset check.");
+    return std::nullopt;
+  }
+  const unsigned width = in.takeByte();
+  // No writer emits a width outside 1..32: the block is corrupt.
+  if (width < 1 || width > 32) {
+    KELDRIX_READ_FAIL(in, "Corrupt counts block: width {} outside 1..32", width);
+    return std::nullopt;
+  }
+  const std::size_t available = in.remaining();
+  // n values need ceil(n * w / 8) bytes; compare in value counts to stay clear of overflow.
+  const std::size_t completeValues = available * 8 / width;
+  if (n > completeValues) {
+    KELDRIX_READ_FAIL(in, "Buffer underflow while trying to read new byte at index {}", completeValues);
+    return std::nullopt;
+  }
+  const std::size_t bytes = (n * width + 7) / 8;
+  return PackedCounts(in.take(bytes), width);
+}
+
+}  // namespace keldrix::core::serdes

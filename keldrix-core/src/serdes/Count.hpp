@@ -1,0 +1,58 @@
+#pragma once
+
+// Counts block of a node record: a width byte w (the bit length of the node's largest
+// counter, 1 when all are 0, so 1..32), then the node's non-zero counters in ascending slot
+// order, w bits each, packed least significant bit first into a continuous bit stream and
+// padded with zero bits to a whole byte: 1 + ceil(k * w / 8) bytes for k non-zero counters.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "serdes/PayloadCursor.hpp"
+
+std::uint32_t minimumBits(std::uint32_t value);
+
+std::vector<char> serializeCounts(const std::uint32_t* counts, std::uint64_t n);
+
+// The n packed values of the block at the offset; nullopt, with one err line, when the block
+// is short or its width lies outside 1..32 (an empty vector is the success value of n = 0).
+std::optional<std::vector<std::uint32_t>> deserializeCounts(const std::vector<char>& buffer, std::uint64_t& offset,
+                                                            std::uint64_t n);
+
+namespace keldrix::core::serdes {
+
+void appendCounts(std::vector<char>& out, const std::uint32_t* counts, std::size_t n);
+
+// Decoder of a counts block whose bytes are known to be present.
+class PackedCounts {
+ public:
+  PackedCounts(const char* packed, unsigned width)
+      : next_(packed), width_(width), mask_((std::uint64_t{1} << width) - 1) {}
+
+  // The next value; the caller takes no more values than the block was checked for.
+  std::uint32_t next() noexcept {
+    while (heldBits_ < width_) {
+      held_ |= std::uint64_t{static_cast<unsigned char>(*next_++)} << heldBits_;
+      heldBits_ += 8;
+    }
+    const auto value = static_cast<std::uint32_t>(held_ & mask_);
+    held_ >>= width_;
+    heldBits_ -= width_;
+    return value;
+  }
+
+ private:
+  const char* next_;
+  unsigned width_;
+  std::uint64_t mask_;
+  std::uint64_t held_ = 0;
+  unsigned heldBits_ = 0;
+};
+
+// Consumes the width byte and the bytes of n packed values; fails, with one err line, when
+// they are not all present or the width lies outside 1..32.
+std::optional<PackedCounts> readCountsBlock(PayloadCursor& in, std::size_t n);
+
+}  // namespace keldrix::core::serdes

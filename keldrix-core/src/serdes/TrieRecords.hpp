@@ -1,0 +1,274 @@
+#pragma once
+
+// Node records of every configuration, written and read by one walk.
+//
+// A record is the node's presence bitmap (whole little-endian u64 words; for a leaf without
+// presence bits, bit s set where count s is non-zero), then the counts block of its
+// non-zero counts. Children follow depth-first in ascending slot order: a record is
+// followed by the subtree of each present slot that has a child. The record format marks no
+// children, so the reader knows the depth under each slot from the trie's shape: 1-D tries
+// have one path, multi-dimensional tries one path per number of active dimensions of a root
+// slot (from the slot's TLE index).
+//
+// Readers never trust a record: a node is allocated only once its whole record is known to
+// be in the buffer, and a presence bit beyond the level's slots, a present slot whose count
+// is 0, or a count that differs from the sum of its child's counts is a corrupt record.
+// Any failure gives no tree at all.
+
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <memory>
+#include <vector>
+
+#include "common/Classification.hpp"
+#include "common/Header.hpp"
+#include "schema/TriePath.hpp"
+#include "serdes/BooleanArray.hpp"
+#include "serdes/Count.hpp"
+#include "serdes/EOF.hpp"
+#include "serdes/PayloadCursor.hpp"
+
+namespace keldrix::core::serdes::detail {
+
+using core::detail::countSum;
+using core::detail::forEachSetBit;
+using core::detail::HasChildren;
+using core::detail::HasPresence;
+using core::detail::LevelPath;
+
+template <class Node>
+void appendRecord(std::vector<char>& out, const Node& node) {
+  const auto words = core::detail::presenceWords(node);
+  appendBitmapWords(out, words.data(), words.size());
+  appendCounts(out, node.counts.data(), node.counts.size());
+}
+
+template <class Node>
+void appendSubtree(std::vector<char>& out, const Node& node) {
+  appendRecord(out, node);
+  if constexpr (HasChildren<Node>) {
+    forEachSetBit(node.presence.words(), [&](std::size_t slot) {
+      if (const auto& child = node.children[slot]) appendSubtree(out, *child);
+    });
+  }
+}
+
+// Root record, every subtree, end marker.
+template <class Root>
+void appendPayload(std::vector<char>& out, const Root& root) {
+  appendSubtree(out, root);
+  appendEndMarker(out);
+}
+
+template <std::size_t N>
+bool anyBitFrom(const std::array<std::uint64_t, N>& words, std::size_t first) {
+  for (std::size_t w = first / 64; w < N; ++w) {
+    const std::uint64_t from = w == first / 64 ? ~std::uint64_t{0} << (first % 64) : ~std::uint64_t{0};
+    if (words[w] & from) return true;
+  }
+  return false;
+}
+
+// One node record; `slotBits` bounds the slots the level may use.
+template <class Node>
+std::unique_ptr<Node> readRecord(PayloadCursor& in, unsigned slotBits) {
+  typename core::detail::PresenceBits<Node::kSlots>::Words words;
+  if (!readBitmapWords(in, words.data(), words.size())) return nullptr;
+  const std::size_t usable = std::size_t{1} << slotBits;
+  if (usable < words.size() * 64 && anyBitFrom(words, usable)) {
+    KELDRIX_READ_FAIL(in, "Corrupt node record: presence bit beyond the level's {} slots", usable);
+    return nullptr;
+  }
+  std::size_t present = 0;
+  for (std::uint64_t word : words) present += static_cast<std::size_t>(std::popcount(word));
+  const auto block = readCountsBlock(in, present);
+  if (!block) return nullptr;
+
+  auto node = std::make_unique<Node>();
+  auto decoder = *block;
+  std::size_t zeroSlot = Node::kSlots;
+  forEachSetBit(words, [&](std::size_t slot) {
+    node->counts[slot] = decoder.next();
+    if (node->counts[slot] == 0 && zeroSlot == Node::kSlots) zeroSlot = slot;
+  });
+  // No writer stores a zero count at a present slot.
+  if (zeroSlot != Node::kSlots) {
+    KELDRIX_READ_FAIL(in, "Corrupt node record: present slot {} has count 0", zeroSlot);
+    return nullptr;
+  }
+  if constexpr (HasPresence<Node>) node->presence.words() = words;
+  return node;
+}
+
+template <class Node>
+std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsigned level, bool recurse);
+
+// The subtree under a present slot whose count is `expected`.
+template <class Node>
+std::unique_ptr<Node> readChild(PayloadCursor& in, const LevelPath& path, unsigned level, std::size_t slot,
+                                std::uint32_t expected) {
+  if (in.atEnd()) {
+    KELDRIX_READ_FAIL(in, "Buffer underflow when attempting to deserialize children.");
+    return nullptr;
+  }
+  auto child = readSubtree<Node>(in, path, level, true);
+  if (!child) {
+    KELDRIX_READ_FAIL(in, "Deserialization of child node failed at index {}", slot);
+    return nullptr;
+  }
+  // A slot counts every value below it.
+  if (countSum(*child) != expected) {
+    KELDRIX_READ_FAIL(in, "Corrupt node record: count {} of slot {} differs from the sum {} of its child's counts",
+                      expected, slot, countSum(*child));
+    return nullptr;
+  }
+  return child;
+}
+
+template <class Node>
+std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsigned level, bool recurse) {
+  auto node = readRecord<Node>(in, path.slices[level].width);
+  if (!node) return nullptr;
+  if constexpr (HasChildren<Node>) {
+    if (recurse && level + 1 < path.depth) {
+      bool complete = true;
+      forEachSetBit(node->presence.words(), [&](std::size_t slot) {
+        if (!complete) return;
+        node->children[slot] = readChild<typename Node::Child>(in, path, level + 1, slot, node->counts[slot]);
+        complete = node->children[slot] != nullptr;
+      });
+      if (!complete) return nullptr;
+    }
+  }
+  return node;
+}
+
+// A whole 1-D payload: the root's subtree, then the end marker.
+template <class Shape>
+std::unique_ptr<typename Shape::Root> readPathPayload(PayloadCursor& in) {
+  auto root = readSubtree<typename Shape::Root>(in, Shape::kPath, 0, true);
+  if (!root || !readEndMarker(in)) return nullptr;
+  return root;
+}
+
+// A whole multi-dimensional payload: the TLE root record, the subtree of every present slot
+// with active dimensions (its depth from the slot's TLE index), then the end marker.
+template <class Shape>
+std::unique_ptr<typename Shape::Root> readTlePayload(PayloadCursor& in) {
+  using Root = typename Shape::Root;
+  auto root = readRecord<Root>(in, std::bit_width(Root::kSlots - 1));
+  if (!root) return nullptr;
+  bool complete = true;
+  forEachSetBit(root->presence.words(), [&](std::size_t slot) {
+    const auto active = static_cast<unsigned>(
+        std::popcount(core::detail::activeMask(static_cast<std::uint32_t>(slot), Shape::kDims)));
+    if (!complete || active == 0) return;
+    root->children[slot] = readChild<typename Root::Child>(in, Shape::kPaths[active], 0, slot, root->counts[slot]);
+    complete = root->children[slot] != nullptr;
+  });
+  if (!complete || !readEndMarker(in)) return nullptr;
+  return root;
+}
+
+template <class Shape>
+std::unique_ptr<typename Shape::Root> readPayload(PayloadCursor& in) {
+  if constexpr (Shape::kDims == 1) {
+    return readPathPayload<Shape>(in);
+  } else {
+    return readTlePayload<Shape>(in);
+  }
+}
+
+}  // namespace keldrix::core::serdes::detail
+
+namespace keldrix::core::serdes::detail {
+
+// The entry points behind the per-configuration writer and reader names.
+
+// Root record; with recurse set, every subtree and the end marker too.
+template <class Root>
+void writeRoot(const Root& root, std::vector<char>& out, bool recurse) {
+  if (recurse) {
+    appendPayload(out, root);
+  } else {
+    appendRecord(out, root);
+  }
+}
+
+// One level record; with recurse set, its subtree too (never an end marker).
+template <class Node>
+void writeLevel(const Node& node, std::vector<char>& out, bool recurse) {
+  if (recurse) {
+    appendSubtree(out, node);
+  } else {
+    appendRecord(out, node);
+  }
+}
+
+// One record at `level` of `path` and, with recurse set, its subtree. On failure the offset
+// is left where it was.
+template <class Node>
+std::unique_ptr<Node> readLevel(const std::vector<char>& buffer, std::uint64_t& offset, const LevelPath& path,
+                                unsigned level, bool recurse) {
+  PayloadCursor in(buffer, offset);
+  auto node = readSubtree<Node>(in, path, level, recurse);
+  if (node) offset = in.offset();
+  return node;
+}
+
+// A whole payload at the offset, end marker included; on failure the offset is left where it was.
+template <class Shape>
+std::unique_ptr<typename Shape::Root> readWholePayload(const std::vector<char>& buffer, std::uint64_t& offset) {
+  PayloadCursor in(buffer, offset);
+  auto root = readPayload<Shape>(in);
+  if (root) offset = in.offset();
+  return root;
+}
+
+// A whole buffer of the shape's configuration: the header (its errors propagate; a buffer of
+// another configuration is refused), then the payload. No payload bytes, or a payload that
+// does not read, give an empty root beside the header.
+template <class Shape>
+std::pair<std::unique_ptr<typename Shape::Root>, common::KeldrixHeader> processBufferAs(
+    const std::vector<char>& buffer, const char* function) {
+  auto header = common::deserializeHeader(buffer);
+  if (header.config != Shape::kWire) {
+    throw std::runtime_error(std::string(function) + ": buffer holds configuration " +
+                             common::wireText(static_cast<std::uint8_t>(header.config)) + ", not " +
+                             common::wireText(static_cast<std::uint8_t>(Shape::kWire)));
+  }
+  if (header.header_length >= buffer.size()) {
+    if constexpr (Shape::kDims == 1) {
+      KELDRIX_LOG_ERROR("Insufficient buffer size for trie data.");
+    } else {
+      KELDRIX_LOG_ERROR("Deserialization failed. Offset is out of bounds.");
+    }
+    return {nullptr, header};
+  }
+  std::uint64_t offset = header.header_length;
+  auto root = readWholePayload<Shape>(buffer, offset);
+  if (!root && Shape::kDims == 1) KELDRIX_LOG_ERROR("Deserialization resulted in a null root node.");
+  return {std::move(root), header};
+}
+
+}  // namespace keldrix::core::serdes::detail
+
+namespace keldrix::core::serdes::detail {
+
+// One record at `level` of a multi-dimensional trie, below a root slot with `active` active
+// dimensions, and with recurse set its subtree. A level that does not lie on that path
+// reads nothing.
+template <class Shape, class Node>
+std::unique_ptr<Node> readTleLevel(const std::vector<char>& buffer, std::uint64_t& offset, int active, unsigned level,
+                                   bool recurse) {
+  if (active < 1 || active > static_cast<int>(Shape::kDims) || level >= Shape::kPaths[active].depth) {
+    KELDRIX_LOG_ERROR("No level {} below a root slot with {} active dimensions", level, active);
+    return nullptr;
+  }
+  return readLevel<Node>(buffer, offset, Shape::kPaths[active], level, recurse);
+}
+
+}  // namespace keldrix::core::serdes::detail

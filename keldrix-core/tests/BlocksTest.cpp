@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "serdes/BooleanArray.hpp"
+#include "serdes/Count.hpp"
+#include "serdes/EOF.hpp"
+#include "TestSupport.hpp"
+
+namespace {
+
+using keldrix::test::bytes;
+
+TEST(Counts, PacksNonZeroValuesAtTheLargestWidth) {
+  struct Case {
+    std::vector<std::uint32_t> counts;
+    std::vector<char> block;
+  };
+  std::vector<std::uint32_t> oneToNine(9);
+  std::iota(oneToNine.begin(), oneToNine.end(), 1u);
+  const Case cases[] = {
+      {{5, 0, 3}, bytes({0x03, 0x1D})},
+      {oneToNine, bytes({0x04, 0x21, 0x43, 0x65, 0x87, 0x09})},
+      {{0xFFFFFFFF}, bytes({0x20, 0xFF, 0xFF, 0xFF, 0xFF})},
+      {std::vector<std::uint32_t>(256, 0), bytes({0x01})},
+      {{}, bytes({0x01})},
+      {{0, 3, 0, 5}, bytes({0x03, 0x2B})},
+      {{1, 5, 2}, bytes({0x03, 0xA9, 0x00})},
+  };
+  for (const auto& c : cases) EXPECT_EQ(serializeCounts(c.counts.data(), c.counts.size()), c.block);
+}
+
+TEST(Counts, MinimumBits) {
+  const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 2}, {300, 9}, {0xFFFFFFFF, 32}};
+  for (auto [value, bits] : cases) EXPECT_EQ(minimumBits(value), bits) << value;
+}
+
+TEST(Counts, ReadsBackAndStopsAtTheEnd) {
+  const auto block = bytes({0x04, 0x21, 0x43, 0x65, 0x87, 0x09});
+  std::uint64_t offset = 0;
+  auto values = deserializeCounts(block, offset, 9);
+  ASSERT_TRUE(values);
+  EXPECT_EQ(*values, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(offset, 6u);
+
+  offset = 0;
+  values = deserializeCounts(block, offset, 10);
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->back(), 0u);  // from the padding bits of the last byte
+
+  offset = 0;
+  EXPECT_FALSE(deserializeCounts(block, offset, 11));
+
+  offset = block.size();
+  EXPECT_FALSE(deserializeCounts(block, offset, 1));
+  EXPECT_EQ(offset, block.size());
+}
+
+TEST(Counts, ZeroValuesIsAnEmptySuccessAndBadWidthsAreCorrupt) {
+  std::uint64_t offset = 0;
+  const auto none = deserializeCounts(bytes({0x01}), offset, 0);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+  EXPECT_EQ(offset, 1u);
+
+  for (int width : {0, 33, 64, 255}) {
+    offset = 0;
+    EXPECT_FALSE(deserializeCounts(bytes({width, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}), offset, 1))
+        << width;
+  }
+}
+
+TEST(Counts, RoundTripAtEveryWidth) {
+  for (unsigned width = 1; width <= 32; ++width) {
+    const std::uint32_t top = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+    const std::vector<std::uint32_t> counts = {top, 0, 1, top / 2 + 1, 0, top};
+    const auto block = serializeCounts(counts.data(), counts.size());
+    EXPECT_EQ(static_cast<unsigned char>(block[0]), width);
+    std::uint64_t offset = 0;
+    const auto values = deserializeCounts(block, offset, 4);
+    ASSERT_TRUE(values);
+    EXPECT_EQ(*values, (std::vector<std::uint32_t>{top, 1, top / 2 + 1, top}));
+    EXPECT_EQ(offset, block.size());
+  }
+}
+
+TEST(Bitmap, WritesWordsLittleEndianAndReadsThemBack) {
+  BooleanArray bits(4);
+  bits.set(40, true);
+  EXPECT_EQ(bits.count(), 1u);
+  const auto block = serializeCompactBooleanArray(bits);
+  ASSERT_EQ(block.size(), 32u);
+  EXPECT_EQ(keldrix::test::slice(block, 0, 8), bytes({0, 0, 0, 0, 0, 0x01, 0, 0}));
+
+  std::uint64_t offset = 0;
+  const auto words = deserializeCompactBooleanArray(block, offset, 4);
+  ASSERT_EQ(words.size(), 4u);
+  EXPECT_EQ(words[0], std::uint64_t{1} << 40);
+  EXPECT_EQ(BooleanArray(words).count(), 1u);
+  EXPECT_EQ(offset, 32u);
+
+  bits.set(40, false);
+  EXPECT_FALSE(bits.get(40));
+}
+
+TEST(Bitmap, ShortBlockGivesNothingAndConsumesWholeWords) {
+  const std::vector<char> block(20, 0);
+  std::uint64_t offset = 0;
+  EXPECT_TRUE(deserializeCompactBooleanArray(block, offset, 4).empty());
+  EXPECT_EQ(offset, 16u);
+
+  offset = 0;
+  EXPECT_TRUE(deserializeCompactBooleanArray(block, offset, std::uint64_t{1} << 60).empty());
+}
+
+TEST(EndMarker, IsRecognisedOnlyWhole) {
+  std::uint64_t offset = 0;
+  EXPECT_TRUE(verifyEndOfFileMarker(bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x00}), offset));
+  EXPECT_EQ(offset, 4u);
+
+  offset = 0;
+  EXPECT_FALSE(verifyEndOfFileMarker(bytes({0xFF, 0xFF, 0xFF, 0xFE}), offset));
+  EXPECT_EQ(offset, 0u);
+
+  offset = 1;
+  EXPECT_FALSE(verifyEndOfFileMarker(bytes({0xFF, 0xFF, 0xFF, 0xFF}), offset));
+  EXPECT_EQ(offset, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "common/FPHArray.hpp"
+
+namespace keldrix::test {
+
+template <class T>
+constexpr FPH_dtype dtypeOf() {
+  if constexpr (std::is_same_v<T, double>) return FPH_dtype::Double;
+  if constexpr (std::is_same_v<T, float>) return FPH_dtype::Float;
+  if constexpr (std::is_same_v<T, std::int32_t>) return FPH_dtype::Int32;
+  if constexpr (std::is_same_v<T, std::int64_t>) return FPH_dtype::Int64;
+}
+
+// A view of the vector's elements; the vector must outlive it.
+template <class T>
+FPHArray view(const std::vector<T>& values) {
+  return FPHArray{values.data(), static_cast<std::int32_t>(values.size()), dtypeOf<T>()};
+}
+
+inline std::vector<char> bytes(std::initializer_list<int> values) {
+  std::vector<char> out;
+  for (int value : values) out.push_back(static_cast<char>(value));
+  return out;
+}
+
+inline std::vector<char> slice(const std::vector<char>& buffer, std::size_t from, std::size_t to) {
+  return {buffer.begin() + static_cast<std::ptrdiff_t>(from), buffer.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+inline std::string hex(const std::vector<char>& buffer) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (char c : buffer) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += digits[byte >> 4];
+    out += digits[byte & 15];
+  }
+  return out;
+}
+
+}  // namespace keldrix::test
