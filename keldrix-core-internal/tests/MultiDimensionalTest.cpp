@@ -195,23 +195,9 @@ TYPED_TEST(MultiDimensional, UnknownElementTypeIsRefusedBeforeAnyRow) {
 }
 
 TYPED_TEST(MultiDimensional, EveryTruncationAndFlipIsRefusedOrReadSafely) {
-  const auto buffer = generate<TypeParam>(sample(TypeParam::kDims, 12, 5));
-  for (std::size_t length = 49; length < buffer.size(); ++length) {
-    const auto cut = slice(buffer, 0, length);
-    std::uint64_t offset = 49;
-    EXPECT_FALSE(readBack<TypeParam>(cut, offset)) << "length " << length;
-    EXPECT_EQ(offset, 49u);
-  }
-  for (std::size_t at = 49; at < buffer.size(); ++at) {
-    for (int bit = 0; bit < 8; ++bit) {
-      auto flipped = buffer;
-      flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
-      std::uint64_t offset = 49;
-      if (const auto root = readBack<TypeParam>(flipped, offset)) {
-        EXPECT_EQ(builds::writeBuffer<TypeParam>(*root, {}, 0).size(), buffer.size());
-      }
-    }
-  }
+  keldrix::test::expectCutsAndFlipsHandled(
+      generate<TypeParam>(sample(TypeParam::kDims, 12, 5)), readBack<TypeParam>,
+      [](const auto& root) { return builds::writeBuffer<TypeParam>(*root, {}, 0).size(); });
 }
 
 TYPED_TEST(MultiDimensional, SizeCapStopsAfterTheRowThatPassesIt) {

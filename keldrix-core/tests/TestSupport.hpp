@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -42,6 +44,26 @@ inline std::string hex(const std::vector<char>& buffer) {
     out += digits[byte & 15];
   }
   return out;
+}
+
+// Every cut of the payload after the header is refused with the offset left at the payload;
+// every single-bit flip of the payload is refused or reads into a whole tree, one that writes
+// back to a buffer of the original size (a flip the format cannot see: a padding bit).
+template <class Read, class WrittenSize>
+void expectCutsAndFlipsHandled(const std::vector<char>& buffer, Read&& read, WrittenSize&& writtenSize) {
+  for (std::size_t length = 49; length < buffer.size(); ++length) {
+    std::uint64_t offset = 49;
+    EXPECT_FALSE(read(slice(buffer, 0, length), offset)) << "length " << length;
+    EXPECT_EQ(offset, 49u);
+  }
+  for (std::size_t at = 49; at < buffer.size(); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      auto flipped = buffer;
+      flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
+      std::uint64_t offset = 49;
+      if (const auto root = read(flipped, offset)) EXPECT_EQ(writtenSize(root), buffer.size());
+    }
+  }
 }
 
 }  // namespace keldrix::test

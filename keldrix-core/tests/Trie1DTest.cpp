@@ -24,43 +24,28 @@ using keldrix::test::view;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+std::unique_ptr<TrieNode_13> readTiny(const std::vector<char>& buffer, std::uint64_t& offset) {
+  return deserialize_1DxT(buffer, offset, true);
+}
+
 // The named functions of one 1-D configuration.
-struct Tiny {
-  static constexpr ConfigWire kWire = ConfigWire::Config_1D_Tiny;
-  static constexpr auto generate = &generate_1DxT;
-  static auto build(SpecialCounts& c, std::uint64_t& b, const FPHArray& a, bool m) {
-    return execCreateAndInsert_TrieNode13(c, b, a, m);
+template <ConfigWire Wire, auto Generate, auto Build, auto Serialize, auto Read, auto Process>
+struct Named {
+  static constexpr ConfigWire kWire = Wire;
+  static constexpr auto generate = Generate;
+  static constexpr auto build = Build;
+  static auto serialize(const auto& root, const SpecialCounts& counts, std::uint64_t bytes) {
+    return Serialize(root, counts, bytes, true);
   }
-  static auto serialize(const std::unique_ptr<TrieNode_13>& r, const SpecialCounts& c, std::uint64_t b) {
-    return execSerialization_TrieNode13(r, c, b, true);
-  }
-  static auto read(const std::vector<char>& buffer, std::uint64_t& offset) { return deserialize_1DxT(buffer, offset, true); }
-  static auto process(const std::vector<char>& buffer) { return processBuffer_1DxT(buffer); }
+  static constexpr auto read = Read;
+  static constexpr auto process = Process;
 };
-struct Fast {
-  static constexpr ConfigWire kWire = ConfigWire::Config_1D_Fast;
-  static constexpr auto generate = &generate_1DxF;
-  static auto build(SpecialCounts& c, std::uint64_t& b, const FPHArray& a, bool m) {
-    return execCreateAndInsert_TrieNode16(c, b, a, m);
-  }
-  static auto serialize(const std::unique_ptr<TrieNode_16>& r, const SpecialCounts& c, std::uint64_t b) {
-    return execSerialization_TrieNode16(r, c, b, true);
-  }
-  static auto read(const std::vector<char>& buffer, std::uint64_t& offset) { return deserialize_1DxF(buffer, offset); }
-  static auto process(const std::vector<char>& buffer) { return processBuffer_1DxF(buffer); }
-};
-struct Precise {
-  static constexpr ConfigWire kWire = ConfigWire::Config_1D_Precise;
-  static constexpr auto generate = &generate_1DxP;
-  static auto build(SpecialCounts& c, std::uint64_t& b, const FPHArray& a, bool m) {
-    return execCreateAndInsert_TrieNode20(c, b, a, m);
-  }
-  static auto serialize(const std::unique_ptr<TrieNode_20>& r, const SpecialCounts& c, std::uint64_t b) {
-    return execSerialization_TrieNode20(r, c, b, true);
-  }
-  static auto read(const std::vector<char>& buffer, std::uint64_t& offset) { return deserialize_1DxP(buffer, offset); }
-  static auto process(const std::vector<char>& buffer) { return processBuffer_1DxP(buffer); }
-};
+using Tiny = Named<ConfigWire::Config_1D_Tiny, &generate_1DxT, &execCreateAndInsert_TrieNode13,
+                   &execSerialization_TrieNode13, &readTiny, &processBuffer_1DxT>;
+using Fast = Named<ConfigWire::Config_1D_Fast, &generate_1DxF, &execCreateAndInsert_TrieNode16,
+                   &execSerialization_TrieNode16, &deserialize_1DxF, &processBuffer_1DxF>;
+using Precise = Named<ConfigWire::Config_1D_Precise, &generate_1DxP, &execCreateAndInsert_TrieNode20,
+                      &execSerialization_TrieNode20, &deserialize_1DxP, &processBuffer_1DxP>;
 
 template <class Config>
 class OneDimensional : public testing::Test {};
@@ -128,24 +113,9 @@ TYPED_TEST(OneDimensional, ReadThenWriteGivesTheSameBytes) {
 
 TYPED_TEST(OneDimensional, EveryTruncationAndFlipIsRefusedOrReadSafely) {
   const std::vector<double> values = {1.5, 1.5625, -3.0, 1e300, 1e-300, 0.5, 7.0, 7.0, 7.0};
-  const auto buffer = TypeParam::generate(view(values), true);
-  for (std::size_t length = 49; length < buffer.size(); ++length) {
-    const auto cut = slice(buffer, 0, length);
-    std::uint64_t offset = 49;
-    EXPECT_FALSE(TypeParam::read(cut, offset)) << "length " << length;
-    EXPECT_EQ(offset, 49u);
-  }
-  for (std::size_t at = 49; at < buffer.size(); ++at) {
-    for (int bit = 0; bit < 8; ++bit) {
-      auto flipped = buffer;
-      flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
-      std::uint64_t offset = 49;
-      if (const auto root = TypeParam::read(flipped, offset)) {
-        // A flip that still reads is one the format cannot see (a padding bit); the tree is whole.
-        EXPECT_EQ(TypeParam::serialize(root, {}, 0).size(), buffer.size());
-      }
-    }
-  }
+  keldrix::test::expectCutsAndFlipsHandled(
+      TypeParam::generate(view(values), true), TypeParam::read,
+      [](const auto& root) { return TypeParam::serialize(root, {}, 0).size(); });
 }
 
 TYPED_TEST(OneDimensional, ProcessBufferChecksTheConfiguration) {

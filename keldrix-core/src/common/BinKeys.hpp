@@ -43,7 +43,8 @@ constexpr typename Format::Bits magnitudeWord(typename Format::Bits bits, bool d
   using Bits = typename Format::Bits;
   const Bits b = biasedExponent<Format>(bits);
   const Bits fraction = bits & ((Bits{1} << Format::kFractionBits) - 1);
-  const Bits e = b >= Format::kBias ? b - Format::kBias : (default_mode ? Format::kBias - 1 - b : Format::kBias - b);
+  const Bits belowOneBase = default_mode ? Format::kBias - 1 : Format::kBias;
+  const Bits e = b >= Format::kBias ? b - Format::kBias : belowOneBase - b;
   return (e << Format::kFractionBits) | fraction;
 }
 

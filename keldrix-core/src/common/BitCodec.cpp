@@ -13,15 +13,30 @@ using keldrix::core::detail::PreciseHalves;
 
 namespace {
 
-template <class Halves, class... Keys>
-bool inRange(Keys... keys) {
-  return ((static_cast<std::uint64_t>(keys) < Halves::kKeyLimit) && ...);
+using keldrix::core::detail::SourceLocation;
+
+// The interleaved key of keys in range; otherwise one error line, logged as the caller's, and 0.
+template <class Halves, class Interleave, class... Keys>
+std::uint64_t checkedKey(const SourceLocation& caller, Interleave&& interleaveKeys, Keys... keys) {
+  if (((static_cast<std::uint64_t>(keys) >= Halves::kKeyLimit) || ...)) {
+    if (keldrix::core::detail::errorsEnabled()) {
+      keldrix::core::detail::logError(caller, fmt::format("Error: Input values exceed {} bits.",
+                                                          Halves::kHighBits + Halves::kLowBits));
+    }
+    return 0;
+  }
+  return interleaveKeys(static_cast<std::uint32_t>(keys)...);
 }
 
 template <class Halves, class... Keys>
-std::uint64_t interleaveKeys(Keys... keys) {
-  const std::uint32_t list[] = {static_cast<std::uint32_t>(keys)...};
-  return interleave<Halves>(list, sizeof...(Keys));
+std::uint64_t checkedInterleave(const SourceLocation& caller, Keys... keys) {
+  return checkedKey<Halves>(
+      caller,
+      [](auto... inRange) {
+        const std::uint32_t list[] = {inRange...};
+        return interleave<Halves>(list, sizeof...(inRange));
+      },
+      keys...);
 }
 
 template <class Halves, std::size_t N>
@@ -36,59 +51,26 @@ std::array<std::uint32_t, N> deinterleaveChecked(std::uint64_t key, const char* 
 }  // namespace
 
 std::uint32_t combine_chunks_10b(unsigned int a, unsigned int b) {
-  if (!inRange<PreciseHalves>(a, b)) {
-    KELDRIX_LOG_ERROR("Error: Input values exceed 10 bits.");
-    return 0;
-  }
-  return static_cast<std::uint32_t>(interleaveKeys<PreciseHalves>(a, b));
+  return static_cast<std::uint32_t>(checkedInterleave<PreciseHalves>(KELDRIX_HERE, a, b));
 }
-
 std::uint64_t combine_chunks_10b(unsigned int a, unsigned int b, unsigned int c) {
-  if (!inRange<PreciseHalves>(a, b, c)) {
-    KELDRIX_LOG_ERROR("Error: Input values exceed 10 bits.");
-    return 0;
-  }
-  return interleaveKeys<PreciseHalves>(a, b, c);
+  return checkedInterleave<PreciseHalves>(KELDRIX_HERE, a, b, c);
 }
-
 std::uint64_t combine_chunks_10b(unsigned long a, unsigned long b, unsigned long c, unsigned long d) {
-  if (!inRange<PreciseHalves>(a, b, c, d)) {
-    KELDRIX_LOG_ERROR("Error: Input values exceed 10 bits.");
-    return 0;
-  }
-  return interleaveKeys<PreciseHalves>(a, b, c, d);
+  return checkedInterleave<PreciseHalves>(KELDRIX_HERE, a, b, c, d);
 }
-
 std::uint32_t combine_chunks_8b(unsigned int a, unsigned int b) {
-  if (!inRange<FastHalves>(a, b)) {
-    KELDRIX_LOG_ERROR("Error: Input values exceed 8 bits.");
-    return 0;
-  }
-  return static_cast<std::uint32_t>(interleaveKeys<FastHalves>(a, b));
+  return static_cast<std::uint32_t>(checkedInterleave<FastHalves>(KELDRIX_HERE, a, b));
 }
-
 std::uint32_t combine_chunks_8b(unsigned int a, unsigned int b, unsigned int c) {
-  if (!inRange<FastHalves>(a, b, c)) {
-    KELDRIX_LOG_ERROR("Error: Input values exceed 8 bits.");
-    return 0;
-  }
-  return static_cast<std::uint32_t>(interleaveKeys<FastHalves>(a, b, c));
+  return static_cast<std::uint32_t>(checkedInterleave<FastHalves>(KELDRIX_HERE, a, b, c));
 }
-
 std::uint32_t combine_chunks_8b(unsigned int a, unsigned int b, unsigned int c, unsigned int d) {
-  if (!inRange<FastHalves>(a, b, c, d)) {
-    KELDRIX_LOG_ERROR("Error: Input values exceed 8 bits.");
-    return 0;
-  }
-  return static_cast<std::uint32_t>(interleaveKeys<FastHalves>(a, b, c, d));
+  return static_cast<std::uint32_t>(checkedInterleave<FastHalves>(KELDRIX_HERE, a, b, c, d));
 }
-
 std::uint32_t combine_chunks_8b_temp(unsigned int a, unsigned int b) {
-  if (!inRange<FastHalves>(a, b)) {
-    KELDRIX_LOG_ERROR("Error: Input values exceed 8 bits.");
-    return 0;
-  }
-  return keldrix::core::detail::interleaveFastPair(a, b);
+  return static_cast<std::uint32_t>(
+      checkedKey<FastHalves>(KELDRIX_HERE, keldrix::core::detail::interleaveFastPair, a, b));
 }
 
 std::array<std::uint32_t, 2> reverse_combine_chunks_10b(unsigned long key) {

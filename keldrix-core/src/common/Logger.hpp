@@ -42,16 +42,20 @@ std::string elementText(std::int64_t value);
 }  // namespace detail
 }  // namespace keldrix::core
 
+// The source location of the code that expands it.
+#define KELDRIX_HERE \
+  ::keldrix::core::detail::SourceLocation { __FILE__, __LINE__, __FUNCTION__ }
+
 #define KELDRIX_LOG_ERROR(...)                                                                               \
   do {                                                                                                      \
     if (::keldrix::core::detail::errorsEnabled()) {                                                         \
-      ::keldrix::core::detail::logError({__FILE__, __LINE__, __FUNCTION__}, ::fmt::format(__VA_ARGS__));    \
+      ::keldrix::core::detail::logError(KELDRIX_HERE, ::fmt::format(__VA_ARGS__));                         \
     }                                                                                                       \
   } while (false)
 
 #define KELDRIX_LOG_WARN(...)                                                                                \
   do {                                                                                                      \
     if (::keldrix::core::detail::warningsEnabled()) {                                                       \
-      ::keldrix::core::detail::logWarning({__FILE__, __LINE__, __FUNCTION__}, ::fmt::format(__VA_ARGS__));  \
+      ::keldrix::core::detail::logWarning(KELDRIX_HERE, ::fmt::format(__VA_ARGS__));                       \
     }                                                                                                       \
   } while (false)

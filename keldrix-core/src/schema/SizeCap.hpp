@@ -48,4 +48,4 @@ void reportSizeCapStop(const SourceLocation& where, std::int32_t row, std::initi
 
 // Reports a stop at the size cap from the row loop, with the loop's source location.
 #define KELDRIX_REPORT_SIZE_CAP_STOP(row, ...) \
-  ::keldrix::core::detail::reportSizeCapStop({__FILE__, __LINE__, __FUNCTION__}, (row), {__VA_ARGS__})
+  ::keldrix::core::detail::reportSizeCapStop(KELDRIX_HERE, (row), {__VA_ARGS__})

@@ -89,16 +89,77 @@ std::int32_t countInBlocks(std::int32_t rows, Count&& count, const T*... columns
   return -1;
 }
 
+// Values ahead of the one being counted whose nodes are prefetched, per level.
+inline constexpr std::int32_t kPrefetchStride = 8;
+
+// Prefetches the node of level `Target` on a key's path, as far as the path exists.
+template <class Shape, unsigned Level, unsigned Target, class Node>
+inline void prefetchLevel(const Node& node, std::uint64_t key) {
+  constexpr LevelPath kPath = pathOf<Shape, 1>();
+  const std::size_t slot = kPath.slot(key, Level);
+  if constexpr (Level == Target) {
+    __builtin_prefetch(&node.counts[slot], 1);
+    if constexpr (HasChildren<Node>) __builtin_prefetch(&node.children[slot], 0);
+  } else if (const auto* child = node.children[slot].get()) {
+    prefetchLevel<Shape, Level + 1, Target>(*child, key);
+  }
+}
+
+// The node bytes of a full tree of `Levels` levels under `Node`.
+template <class Node, unsigned Levels>
+constexpr std::uint64_t fullTreeBytes() {
+  if constexpr (Levels <= 1 || !HasChildren<Node>) {
+    return sizeof(Node);
+  } else {
+    return sizeof(Node) + Node::kSlots * fullTreeBytes<typename Node::Child, Levels - 1>();
+  }
+}
+
+// A trie that can outgrow the processor's second-level cache has its nodes prefetched.
+template <class Shape>
+constexpr bool kPrefetchNodes = fullTreeBytes<typename Shape::Root, pathOf<Shape, 1>().depth>() > (std::uint64_t{1} << 20);
+
 // Counts a block of 1-D values: specials in their counters, every other value on the trie's
 // one path. Returns the index of the value after which the byte total passed the cap, or -1.
-template <class Shape>
+// For a trie larger than the cache, the keys of the block are made first; while one is
+// counted, the nodes of the keys a few values ahead are prefetched, the deeper levels for
+// the nearer keys, so that every pointer the prefetch follows has already arrived. The key
+// mode is a template argument so that the key's exponent choice compiles branch-free.
+template <class Shape, bool DefaultMode>
 [[gnu::noinline]] std::int32_t countValues(typename Shape::Root& root, const std::uint64_t* bits, std::int32_t n,
-                                           bool default_mode, SpecialCounts& counts, std::uint64_t& bytes) {
-  for (std::int32_t i = 0; i < n; ++i) {
-    if (isSpecialCase(bits[i], counts)) continue;
-    // hot: one key, one presence test and one increment per level
-    countPath(root, Shape::kPath, 0, Shape::key(bits[i], default_mode), bytes);
-    if (bytes > kTrieSizeCap) return i;
+                                           SpecialCounts& counts, std::uint64_t& bytes) {
+  if constexpr (!kPrefetchNodes<Shape>) {
+    for (std::int32_t i = 0; i < n; ++i) {
+      if (isSpecialCase(bits[i], counts)) continue;
+      // hot: one key, one child test and one increment per level
+      countPath<Shape, 1, 0>(root, Shape::key(bits[i], DefaultMode), bytes);
+      if (bytes > kTrieSizeCap) return i;
+    }
+  } else {
+    // Keys never reach kSpecial; specials are counted in row order, in the second pass.
+    constexpr std::uint32_t kSpecial = UINT32_MAX;
+    std::array<std::uint32_t, kBlockRows> keys;
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::uint8_t code = tleCode64(bits[i]);
+      keys[i] = isActiveCode(code) ? Shape::key(bits[i], DefaultMode) : kSpecial;
+    }
+    constexpr unsigned kDepth = pathOf<Shape, 1>().depth;
+    for (std::int32_t i = 0; i < n; ++i) {
+      [&]<unsigned... L>(std::integer_sequence<unsigned, L...>) {
+        constexpr std::int32_t kAhead[] = {static_cast<std::int32_t>(kPrefetchStride * (kDepth - 1 - L))...};
+        ((i + kAhead[L] < n && keys[i + kAhead[L]] != kSpecial
+              ? prefetchLevel<Shape, 0, L + 1>(root, keys[i + kAhead[L]])
+              : void()),
+         ...);
+      }(std::make_integer_sequence<unsigned, kDepth - 1>{});
+      if (keys[i] == kSpecial) {
+        isSpecialCase(bits[i], counts);
+        continue;
+      }
+      // hot: one child test and one increment per level
+      countPath<Shape, 1, 0>(root, keys[i], bytes);
+      if (bytes > kTrieSizeCap) return i;
+    }
   }
   return -1;
 }
@@ -107,9 +168,9 @@ template <class Shape>
 // counted (every zero as +0); the keys of the active values, in dimension order, make the
 // interleaved key, counted under the root slot of the row's TLE index. Returns the index of
 // the row after which the byte total passed the cap, or -1.
-template <class Shape>
+template <class Shape, bool DefaultMode>
 [[gnu::noinline]] std::int32_t countRows(typename Shape::Root& root, const std::uint64_t* bits, std::int32_t n,
-                                         bool default_mode, SpecialCounts& counts, std::uint64_t& bytes) {
+                                         SpecialCounts& counts, std::uint64_t& bytes) {
   constexpr unsigned kDims = Shape::kDims;
   for (std::int32_t row = 0; row < n; ++row, bits += kDims) {
     std::array<std::uint32_t, kDims> keys;
@@ -119,7 +180,7 @@ template <class Shape>
       const std::uint32_t code = tleCode64(bits[d]);
       index = (index << 3) | code;
       if (isActiveCode(code)) {
-        keys[active++] = Shape::key(bits[d], default_mode);
+        keys[active++] = Shape::key(bits[d], DefaultMode);
       } else {
         countSpecialCode(code, counts);
       }
@@ -140,7 +201,8 @@ std::unique_ptr<typename Shape::Root> build1D(SpecialCounts& counts, std::uint64
   auto root = std::make_unique<Root>();
   bytes += sizeof(Root);
   const auto count = [&](const std::uint64_t* bits, std::int32_t n) {
-    return countValues<Shape>(*root, bits, n, default_mode, counts, bytes);
+    return default_mode ? countValues<Shape, true>(*root, bits, n, counts, bytes)
+                        : countValues<Shape, false>(*root, bits, n, counts, bytes);
   };
   withTypedElements(array, [&](const auto* values) {
     const std::int32_t stop = countInBlocks<1>(array.length, count, values);
@@ -164,7 +226,8 @@ std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCoun
   auto root = std::make_unique<Root>();
   bytes += sizeof(Root);
   const auto count = [&](const std::uint64_t* bits, std::int32_t n) {
-    return countRows<Shape>(*root, bits, n, default_mode, counts, bytes);
+    return default_mode ? countRows<Shape, true>(*root, bits, n, counts, bytes)
+                        : countRows<Shape, false>(*root, bits, n, counts, bytes);
   };
   withTypedColumns(
       [&](const auto*... columns) {

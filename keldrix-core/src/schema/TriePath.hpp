@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "schema/TrieNode.hpp"
 
@@ -44,27 +45,39 @@ constexpr LevelPath slicePath(std::initializer_list<std::uint8_t> widths) {
   return path;
 }
 
-// hot: counts one key on its path from `node` down, creating the missing nodes of the path
-// and charging them to the byte total. A slot's presence bit is set exactly when its count
-// becomes non-zero; below the last level of the path nothing is created.
-template <class Node>
-inline void countPath(Node& node, const LevelPath& path, unsigned level, std::uint64_t key, std::uint64_t& bytes) {
-  const std::size_t slot = path.slot(key, level);
-  node.counts[slot] += 1;
-  if constexpr (HasChildren<Node>) {
-    if (level + 1 < path.depth) {
-      using Child = typename Node::Child;
-      auto& child = node.children[slot];
-      if (!node.presence.test(slot)) {
-        node.presence.set(slot);
-        child = std::make_unique<Child>();
-        bytes += sizeof(Child);
-      }
-      countPath(*child, path, level + 1, key, bytes);
-      return;
-    }
+// The path of a trie below its root for `Active` active dimensions; a 1-D trie has one path.
+template <class Shape, unsigned Active>
+constexpr const LevelPath& pathOf() {
+  if constexpr (Shape::kDims == 1) {
+    return Shape::kPath;
+  } else {
+    return Shape::kPaths[Active];
   }
-  if constexpr (HasPresence<Node>) node.presence.set(slot);
+}
+
+// hot: counts one key on its path from `node` (at `Level`) down, creating the missing nodes
+// of the path and charging them to the byte total. The path is known at compile time, so
+// every slice is a constant shift and mask. A slot's presence bit is set exactly when its
+// count becomes non-zero; below the last level of the path nothing is created.
+template <class Shape, unsigned Active, unsigned Level, class Node>
+inline void countPath(Node& node, std::uint64_t key, std::uint64_t& bytes) {
+  constexpr LevelPath kPath = pathOf<Shape, Active>();
+  constexpr LevelSlice kSlice = kPath.slices[Level];
+  const auto slot = static_cast<std::size_t>((key >> kSlice.shift) & ((std::uint64_t{1} << kSlice.width) - 1));
+  node.counts[slot] += 1;
+  if constexpr (Level + 1 < kPath.depth) {
+    static_assert(HasChildren<Node>, "a level above the last of its path has children");
+    using Child = typename Node::Child;
+    auto& child = node.children[slot];
+    if (!child) {
+      node.presence.set(slot);
+      child = std::make_unique<Child>();
+      bytes += sizeof(Child);
+    }
+    countPath<Shape, Active, Level + 1>(*child, key, bytes);
+  } else if constexpr (HasPresence<Node>) {
+    node.presence.set(slot);
+  }
 }
 
 // hot: counts one row of a multi-dimensional trie. Every row is counted in the root slot of
@@ -81,7 +94,9 @@ inline void countTleRow(typename Shape::Root& root, std::uint64_t key, std::uint
     child = std::make_unique<Level0>();
     bytes += sizeof(Level0);
   }
-  countPath(*child, Shape::kPaths[active], 0, key, bytes);
+  [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
+    ((active == A + 1 ? countPath<Shape, A + 1, 0>(*child, key, bytes) : void()), ...);
+  }(std::make_integer_sequence<unsigned, Shape::kDims>{});
 }
 
 // The checked single-row insertion behind the named insert functions: a TLE index beyond

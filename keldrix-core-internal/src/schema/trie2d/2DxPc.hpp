@@ -14,8 +14,7 @@
 #include "common/Classification.hpp"
 #include "common/Config.hpp"
 #include "common/FPHArray.hpp"
-#include "schema/TleShape.hpp"
-#include "schema/TriePath.hpp"
+#include "schema/TrieShape.hpp"
 #include "schema/trie1d/1DxP.hpp"
 
 namespace keldrix::core::internal::schema::trie2d {
@@ -23,13 +22,9 @@ namespace keldrix::core::internal::schema::trie2d {
 using TLEoption1_2D = core::detail::InnerNode<64, TrieNode_20>;
 static_assert(sizeof(TLEoption1_2D) == 776);
 
-struct Trie2DxPc : core::detail::PreciseKeys {
-  static constexpr unsigned kDims = 2;
-  static constexpr common::ConfigWire kWire = common::kConfig2DPreciseCompact;
-  using Root = TLEoption1_2D;
-  static constexpr std::array<core::detail::LevelPath, 3> kPaths{
-      core::detail::LevelPath{}, core::detail::slicePath({8, 2}), core::detail::slicePath({8, 6, 6})};
-};
+using Trie2DxPc = core::detail::TleTrieShape<2, common::kConfig2DPreciseCompact, TLEoption1_2D,
+                                             core::detail::PreciseKeys, core::detail::slicePath({8, 2}),
+                                             core::detail::slicePath({8, 6, 6})>;
 
 std::unique_ptr<TLEoption1_2D> CreateParent_TLE2D();
 void insertintoTLETrie_2D(TLEoption1_2D* root, std::uint32_t key, std::uint32_t index, int mask,

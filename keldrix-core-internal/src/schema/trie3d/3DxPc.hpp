@@ -14,8 +14,7 @@
 #include "common/Classification.hpp"
 #include "common/Config.hpp"
 #include "common/FPHArray.hpp"
-#include "schema/TleShape.hpp"
-#include "schema/TriePath.hpp"
+#include "schema/TrieShape.hpp"
 
 namespace keldrix::core::internal::schema::trie3d {
 
@@ -27,14 +26,9 @@ using Node6l0 = core::detail::InnerNode<64, Node6l1>;
 using TLE3D = core::detail::InnerNode<512, Node6l0>;
 static_assert(sizeof(TLE3D) == 6208 && sizeof(Node6l0) == 776 && sizeof(Node6l3) == 776 && sizeof(Node6l4) == 264);
 
-struct Trie3DxPc : core::detail::PreciseKeys {
-  static constexpr unsigned kDims = 3;
-  static constexpr common::ConfigWire kWire = common::kConfig3DPreciseCompact;
-  using Root = TLE3D;
-  static constexpr std::array<core::detail::LevelPath, 4> kPaths{
-      core::detail::LevelPath{}, core::detail::slicePath({6, 4}), core::detail::slicePath({6, 6, 6, 2}),
-      core::detail::slicePath({6, 6, 6, 6, 6})};
-};
+using Trie3DxPc = core::detail::TleTrieShape<3, common::kConfig3DPreciseCompact, TLE3D, core::detail::PreciseKeys,
+                                             core::detail::slicePath({6, 4}), core::detail::slicePath({6, 6, 6, 2}),
+                                             core::detail::slicePath({6, 6, 6, 6, 6})>;
 
 void insertintoTrie3D5x6(TLE3D* root, std::uint32_t key, std::uint32_t index, int mask, std::uint64_t& bytes);
 std::unique_ptr<TLE3D> execCreateAndInsert3D5x6(const FPHArray& array1, const FPHArray& array2,

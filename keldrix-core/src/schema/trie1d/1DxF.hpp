@@ -13,7 +13,7 @@
 #include "common/Classification.hpp"
 #include "common/Config.hpp"
 #include "common/FPHArray.hpp"
-#include "schema/TriePath.hpp"
+#include "schema/TrieShape.hpp"
 
 using TrieNode_16_Level1 = keldrix::core::detail::LeafNode<256, false>;
 using TrieNode_16 = keldrix::core::detail::InnerNode<256, TrieNode_16_Level1>;
@@ -21,13 +21,8 @@ static_assert(sizeof(TrieNode_16) == 3104 && sizeof(TrieNode_16_Level1) == 1024)
 
 namespace keldrix::core::schema::trie1d {
 
-struct Trie1DxF {
-  static constexpr unsigned kDims = 1;
-  static constexpr common::ConfigWire kWire = common::ConfigWire::Config_1D_Fast;
-  using Root = TrieNode_16;
-  static constexpr detail::LevelPath kPath = detail::slicePath({8, 8});
-  static std::uint32_t key(std::uint64_t bits, bool default_mode) { return createInternal16Bit(bits, default_mode); }
-};
+using Trie1DxF = detail::PathTrieShape<common::ConfigWire::Config_1D_Fast, TrieNode_16, createInternal16Bit,
+                                       detail::slicePath({8, 8})>;
 
 }  // namespace keldrix::core::schema::trie1d
 

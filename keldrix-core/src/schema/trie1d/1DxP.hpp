@@ -13,7 +13,7 @@
 #include "common/Classification.hpp"
 #include "common/Config.hpp"
 #include "common/FPHArray.hpp"
-#include "schema/TriePath.hpp"
+#include "schema/TrieShape.hpp"
 
 using TrieNode_20_Level2 = keldrix::core::detail::LeafNode<64, false>;
 using TrieNode_20_Level1 = keldrix::core::detail::InnerNode<64, TrieNode_20_Level2>;
@@ -22,13 +22,8 @@ static_assert(sizeof(TrieNode_20) == 3104 && sizeof(TrieNode_20_Level1) == 776 &
 
 namespace keldrix::core::schema::trie1d {
 
-struct Trie1DxP {
-  static constexpr unsigned kDims = 1;
-  static constexpr common::ConfigWire kWire = common::ConfigWire::Config_1D_Precise;
-  using Root = TrieNode_20;
-  static constexpr detail::LevelPath kPath = detail::slicePath({8, 6, 6});
-  static std::uint32_t key(std::uint64_t bits, bool default_mode) { return createInternal20Bit(bits, default_mode); }
-};
+using Trie1DxP = detail::PathTrieShape<common::ConfigWire::Config_1D_Precise, TrieNode_20, createInternal20Bit,
+                                       detail::slicePath({8, 6, 6})>;
 
 }  // namespace keldrix::core::schema::trie1d
 

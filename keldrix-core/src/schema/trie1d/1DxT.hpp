@@ -12,7 +12,7 @@
 #include "common/Classification.hpp"
 #include "common/Config.hpp"
 #include "common/FPHArray.hpp"
-#include "schema/TriePath.hpp"
+#include "schema/TrieShape.hpp"
 
 using TrieNode_13_Level1 = keldrix::core::detail::LeafNode<32, false>;
 using TrieNode_13 = keldrix::core::detail::InnerNode<256, TrieNode_13_Level1>;
@@ -20,13 +20,8 @@ static_assert(sizeof(TrieNode_13) == 3104 && sizeof(TrieNode_13_Level1) == 128);
 
 namespace keldrix::core::schema::trie1d {
 
-struct Trie1DxT {
-  static constexpr unsigned kDims = 1;
-  static constexpr common::ConfigWire kWire = common::ConfigWire::Config_1D_Tiny;
-  using Root = TrieNode_13;
-  static constexpr detail::LevelPath kPath = detail::slicePath({8, 5});
-  static std::uint32_t key(std::uint64_t bits, bool default_mode) { return createInternal13Bit(bits, default_mode); }
-};
+using Trie1DxT = detail::PathTrieShape<common::ConfigWire::Config_1D_Tiny, TrieNode_13, createInternal13Bit,
+                                       detail::slicePath({8, 5})>;
 
 }  // namespace keldrix::core::schema::trie1d
 

@@ -13,8 +13,7 @@
 #include "common/Classification.hpp"
 #include "common/Config.hpp"
 #include "common/FPHArray.hpp"
-#include "schema/TleShape.hpp"
-#include "schema/TriePath.hpp"
+#include "schema/TrieShape.hpp"
 #include "schema/trie1d/1DxF.hpp"
 
 using TLETrieNode_2D = keldrix::core::detail::InnerNode<64, TrieNode_16>;
@@ -22,13 +21,9 @@ static_assert(sizeof(TLETrieNode_2D) == 776);
 
 namespace keldrix::core::schema::trie2d {
 
-struct Trie2DxF : detail::FastKeys {
-  static constexpr unsigned kDims = 2;
-  static constexpr common::ConfigWire kWire = common::ConfigWire::Config_2D_Fast;
-  using Root = TLETrieNode_2D;
-  static constexpr std::array<detail::LevelPath, 3> kPaths{detail::LevelPath{}, detail::slicePath({8}),
-                                                           detail::slicePath({8, 8})};
-  // Two keys take the pair layout whose two bytes each hold half of both keys' precision.
+// Two keys take the pair layout whose two bytes each hold half of both keys' precision.
+struct Trie2DxF : detail::TleTrieShape<2, common::ConfigWire::Config_2D_Fast, TLETrieNode_2D, detail::FastKeys,
+                                       detail::slicePath({8}), detail::slicePath({8, 8})> {
   static std::uint64_t combine(const std::uint32_t* keys, unsigned active) {
     return active == 2 ? detail::interleaveFastPair(keys[0], keys[1]) : detail::FastKeys::combine(keys, active);
   }

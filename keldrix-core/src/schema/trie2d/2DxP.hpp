@@ -13,8 +13,7 @@
 #include "common/Classification.hpp"
 #include "common/Config.hpp"
 #include "common/FPHArray.hpp"
-#include "schema/TleShape.hpp"
-#include "schema/TriePath.hpp"
+#include "schema/TrieShape.hpp"
 
 using TrieNode_2D_10_Level1 = keldrix::core::detail::LeafNode<1024, false>;
 using TrieNode_2D_10 = keldrix::core::detail::InnerNode<1024, TrieNode_2D_10_Level1>;
@@ -23,13 +22,8 @@ static_assert(sizeof(TLEoption3_2D) == 776 && sizeof(TrieNode_2D_10) == 12416 &&
 
 namespace keldrix::core::schema::trie2d {
 
-struct Trie2DxP : detail::PreciseKeys {
-  static constexpr unsigned kDims = 2;
-  static constexpr common::ConfigWire kWire = common::ConfigWire::Config_2D_Precise;
-  using Root = TLEoption3_2D;
-  static constexpr std::array<detail::LevelPath, 3> kPaths{detail::LevelPath{}, detail::slicePath({10}),
-                                                           detail::slicePath({10, 10})};
-};
+using Trie2DxP = detail::TleTrieShape<2, common::ConfigWire::Config_2D_Precise, TLEoption3_2D, detail::PreciseKeys,
+                                      detail::slicePath({10}), detail::slicePath({10, 10})>;
 
 }  // namespace keldrix::core::schema::trie2d
 

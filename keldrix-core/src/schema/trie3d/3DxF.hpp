@@ -13,8 +13,7 @@
 #include "common/Classification.hpp"
 #include "common/Config.hpp"
 #include "common/FPHArray.hpp"
-#include "schema/TleShape.hpp"
-#include "schema/TriePath.hpp"
+#include "schema/TrieShape.hpp"
 #include "schema/trie1d/1DxF.hpp"
 
 using Node3D_888_l0 = keldrix::core::detail::InnerNode<256, TrieNode_16>;
@@ -23,13 +22,8 @@ static_assert(sizeof(TLE_3D_888) == 6208 && sizeof(Node3D_888_l0) == 3104);
 
 namespace keldrix::core::schema::trie3d {
 
-struct Trie3DxF : detail::FastKeys {
-  static constexpr unsigned kDims = 3;
-  static constexpr common::ConfigWire kWire = common::ConfigWire::Config_3D_Fast;
-  using Root = TLE_3D_888;
-  static constexpr std::array<detail::LevelPath, 4> kPaths{detail::LevelPath{}, detail::slicePath({8}),
-                                                           detail::slicePath({8, 8}), detail::slicePath({8, 8, 8})};
-};
+using Trie3DxF = detail::TleTrieShape<3, common::ConfigWire::Config_3D_Fast, TLE_3D_888, detail::FastKeys,
+                                      detail::slicePath({8}), detail::slicePath({8, 8}), detail::slicePath({8, 8, 8})>;
 
 }  // namespace keldrix::core::schema::trie3d
 

@@ -12,8 +12,7 @@
 #include "common/Classification.hpp"
 #include "common/Config.hpp"
 #include "common/FPHArray.hpp"
-#include "schema/TleShape.hpp"
-#include "schema/TriePath.hpp"
+#include "schema/TrieShape.hpp"
 
 using Node3D_3x10_l2 = keldrix::core::detail::LeafNode<1024, true>;
 using Node3D_3x10_l1 = keldrix::core::detail::InnerNode<1024, Node3D_3x10_l2>;
@@ -24,14 +23,9 @@ static_assert(sizeof(TLE_3D_3x10) == 6208 && sizeof(Node3D_3x10_l0) == 12416 && 
 
 namespace keldrix::core::schema::trie3d {
 
-struct Trie3DxP : detail::PreciseKeys {
-  static constexpr unsigned kDims = 3;
-  static constexpr common::ConfigWire kWire = common::ConfigWire::Config_3D_Precise;
-  using Root = TLE_3D_3x10;
-  static constexpr std::array<detail::LevelPath, 4> kPaths{detail::LevelPath{}, detail::slicePath({10}),
-                                                           detail::slicePath({10, 10}),
-                                                           detail::slicePath({10, 10, 10})};
-};
+using Trie3DxP = detail::TleTrieShape<3, common::ConfigWire::Config_3D_Precise, TLE_3D_3x10, detail::PreciseKeys,
+                                      detail::slicePath({10}), detail::slicePath({10, 10}),
+                                      detail::slicePath({10, 10, 10})>;
 
 }  // namespace keldrix::core::schema::trie3d
 

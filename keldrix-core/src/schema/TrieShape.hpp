@@ -1,0 +1,54 @@
+#pragma once
+
+// What a configuration's trie looks like to the generic build, writer and reader: its wire,
+// root node type, bin keys and level paths. The multi-dimensional tries also share how a
+// row's active keys join into one interleaved key.
+
+#include <array>
+#include <cstdint>
+
+#include "common/BinKeys.hpp"
+#include "common/BitCodec.hpp"
+#include "common/Config.hpp"
+#include "schema/TriePath.hpp"
+
+namespace keldrix::core::detail {
+
+// 10-bit keys (4-bit class, 6 precision bits), interleaved in all-high-then-all-low order.
+struct PreciseKeys {
+  static std::uint32_t key(std::uint64_t bits, bool default_mode) { return createInternal10Bit(bits, default_mode); }
+  static std::uint64_t combine(const std::uint32_t* keys, unsigned active) {
+    return interleave<PreciseHalves>(keys, active);
+  }
+};
+
+// 8-bit keys (3-bit class, 5 precision bits), interleaved in all-high-then-all-low order.
+struct FastKeys {
+  static std::uint32_t key(std::uint64_t bits, bool default_mode) { return createInternal8Bit(bits, default_mode); }
+  static std::uint64_t combine(const std::uint32_t* keys, unsigned active) {
+    return interleave<FastHalves>(keys, active);
+  }
+};
+
+// The shape of a multi-dimensional trie: its dimensions, wire, root node type, keys, and the
+// level path below the root for one, two, ... active dimensions.
+template <unsigned Dims, common::ConfigWire Wire, class RootNode, class Keys, LevelPath... Paths>
+struct TleTrieShape : Keys {
+  static_assert(sizeof...(Paths) == Dims);
+  static constexpr unsigned kDims = Dims;
+  static constexpr common::ConfigWire kWire = Wire;
+  using Root = RootNode;
+  static constexpr std::array<LevelPath, Dims + 1> kPaths{LevelPath{}, Paths...};
+};
+
+// The shape of a 1-D trie: its wire, root node type, key function and its one level path.
+template <common::ConfigWire Wire, class RootNode, std::uint32_t (*Key)(std::uint64_t, bool), LevelPath Path>
+struct PathTrieShape {
+  static constexpr unsigned kDims = 1;
+  static constexpr common::ConfigWire kWire = Wire;
+  using Root = RootNode;
+  static constexpr LevelPath kPath = Path;
+  static std::uint32_t key(std::uint64_t bits, bool default_mode) { return Key(bits, default_mode); }
+};
+
+}  // namespace keldrix::core::detail
