@@ -1,11 +1,11 @@
 #pragma once
 
-// One build for every configuration: typed row loops over the input arrays, the size cap,
-// and the buffer (header, payload, patch of length and CRC).
+// One build for every configuration: the checks of the input arrays, the dispatch on their
+// element types, the size cap, and the buffer (header, payload, patch of length and CRC).
 //
-// The element types are resolved once per call: the row loop is a generic lambda
-// instantiated for every combination of the arrays' element types, so no row tests a type.
-// Every value is converted to binary64 first (float widened, integers rounded to nearest).
+// The element types are resolved once per call: a generic lambda is instantiated for every
+// combination of the arrays' element types, so no row tests a type. Every value is
+// converted to binary64 first (float widened, integers rounded to nearest).
 
 #include <algorithm>
 #include <array>
@@ -21,6 +21,7 @@
 #include "common/FPHArray.hpp"
 #include "common/Header.hpp"
 #include "common/Logger.hpp"
+#include "schema/RowCounting.hpp"
 #include "schema/SizeCap.hpp"
 #include "schema/TriePath.hpp"
 #include "serdes/TrieRecords.hpp"
@@ -32,11 +33,6 @@ template <class Node>
 Node& requireNode(Node* node) {
   if (node == nullptr) throw std::invalid_argument("Trie node pointer is null");
   return *node;
-}
-
-template <class T>
-inline std::uint64_t valueBits(T value) {
-  return std::bit_cast<std::uint64_t>(static_cast<double>(value));
 }
 
 // Calls visit with the array's elements as a typed pointer.
@@ -63,133 +59,6 @@ decltype(auto) withTypedColumns(Visit&& visit, const FPHArray& first, const Rest
   return withTypedElements(first, [&](const auto* column) {
     return withTypedColumns([&](const auto*... others) { return visit(column, others...); }, rest...);
   });
-}
-
-// Rows are converted to binary64 patterns a block at a time by a short loop typed by the
-// arrays' element types; one untyped loop per configuration then counts the block. A build
-// thus compiles its counting once, whatever the number of element-type combinations.
-inline constexpr std::int32_t kBlockRows = 512;
-
-// Converts the rows of `columns` block by block and hands each block to `count`, which
-// returns the in-block index of the row that stopped the build, or -1. Returns the stopping
-// row, or -1 when every row was counted.
-template <std::size_t Dims, class Count, class... T>
-std::int32_t countInBlocks(std::int32_t rows, Count&& count, const T*... columns) {
-  static_assert(sizeof...(T) == Dims);
-  std::array<std::uint64_t, kBlockRows * Dims> bits;
-  for (std::int32_t start = 0; start < rows; start += kBlockRows) {
-    const std::int32_t n = std::min(kBlockRows, rows - start);
-    for (std::int32_t row = 0; row < n; ++row) {
-      std::size_t d = 0;
-      ((bits[static_cast<std::size_t>(row) * Dims + d++] = valueBits(columns[start + row])), ...);
-    }
-    const std::int32_t stop = count(bits.data(), n);
-    if (stop >= 0) return start + stop;
-  }
-  return -1;
-}
-
-// Values ahead of the one being counted whose nodes are prefetched, per level.
-inline constexpr std::int32_t kPrefetchStride = 8;
-
-// Prefetches the node of level `Target` on a key's path, as far as the path exists.
-template <class Shape, unsigned Level, unsigned Target, class Node>
-inline void prefetchLevel(const Node& node, std::uint64_t key) {
-  constexpr LevelPath kPath = pathOf<Shape, 1>();
-  const std::size_t slot = kPath.slot(key, Level);
-  if constexpr (Level == Target) {
-    __builtin_prefetch(&node.counts[slot], 1);
-    if constexpr (HasChildren<Node>) __builtin_prefetch(&node.children[slot], 0);
-  } else if (const auto* child = node.children[slot].get()) {
-    prefetchLevel<Shape, Level + 1, Target>(*child, key);
-  }
-}
-
-// The node bytes of a full tree of `Levels` levels under `Node`.
-template <class Node, unsigned Levels>
-constexpr std::uint64_t fullTreeBytes() {
-  if constexpr (Levels <= 1 || !HasChildren<Node>) {
-    return sizeof(Node);
-  } else {
-    return sizeof(Node) + Node::kSlots * fullTreeBytes<typename Node::Child, Levels - 1>();
-  }
-}
-
-// A trie that can outgrow the processor's second-level cache has its nodes prefetched.
-template <class Shape>
-constexpr bool kPrefetchNodes = fullTreeBytes<typename Shape::Root, pathOf<Shape, 1>().depth>() > (std::uint64_t{1} << 20);
-
-// Counts a block of 1-D values: specials in their counters, every other value on the trie's
-// one path. Returns the index of the value after which the byte total passed the cap, or -1.
-// For a trie larger than the cache, the keys of the block are made first; while one is
-// counted, the nodes of the keys a few values ahead are prefetched, the deeper levels for
-// the nearer keys, so that every pointer the prefetch follows has already arrived. The key
-// mode is a template argument so that the key's exponent choice compiles branch-free.
-template <class Shape, bool DefaultMode>
-[[gnu::noinline]] std::int32_t countValues(typename Shape::Root& root, const std::uint64_t* bits, std::int32_t n,
-                                           SpecialCounts& counts, std::uint64_t& bytes) {
-  if constexpr (!kPrefetchNodes<Shape>) {
-    for (std::int32_t i = 0; i < n; ++i) {
-      if (isSpecialCase(bits[i], counts)) continue;
-      // hot: one key, one child test and one increment per level
-      countPath<Shape, 1, 0>(root, Shape::key(bits[i], DefaultMode), bytes);
-      if (bytes > kTrieSizeCap) return i;
-    }
-  } else {
-    // Keys never reach kSpecial; specials are counted in row order, in the second pass.
-    constexpr std::uint32_t kSpecial = UINT32_MAX;
-    std::array<std::uint32_t, kBlockRows> keys;
-    for (std::int32_t i = 0; i < n; ++i) {
-      const std::uint8_t code = tleCode64(bits[i]);
-      keys[i] = isActiveCode(code) ? Shape::key(bits[i], DefaultMode) : kSpecial;
-    }
-    constexpr unsigned kDepth = pathOf<Shape, 1>().depth;
-    for (std::int32_t i = 0; i < n; ++i) {
-      [&]<unsigned... L>(std::integer_sequence<unsigned, L...>) {
-        constexpr std::int32_t kAhead[] = {static_cast<std::int32_t>(kPrefetchStride * (kDepth - 1 - L))...};
-        ((i + kAhead[L] < n && keys[i + kAhead[L]] != kSpecial
-              ? prefetchLevel<Shape, 0, L + 1>(root, keys[i + kAhead[L]])
-              : void()),
-         ...);
-      }(std::make_integer_sequence<unsigned, kDepth - 1>{});
-      if (keys[i] == kSpecial) {
-        isSpecialCase(bits[i], counts);
-        continue;
-      }
-      // hot: one child test and one increment per level
-      countPath<Shape, 1, 0>(root, keys[i], bytes);
-      if (bytes > kTrieSizeCap) return i;
-    }
-  }
-  return -1;
-}
-
-// Counts a block of multi-dimensional rows. Each value gets its TLE code; specials are
-// counted (every zero as +0); the keys of the active values, in dimension order, make the
-// interleaved key, counted under the root slot of the row's TLE index. Returns the index of
-// the row after which the byte total passed the cap, or -1.
-template <class Shape, bool DefaultMode>
-[[gnu::noinline]] std::int32_t countRows(typename Shape::Root& root, const std::uint64_t* bits, std::int32_t n,
-                                         SpecialCounts& counts, std::uint64_t& bytes) {
-  constexpr unsigned kDims = Shape::kDims;
-  for (std::int32_t row = 0; row < n; ++row, bits += kDims) {
-    std::array<std::uint32_t, kDims> keys;
-    std::uint32_t index = 0;
-    unsigned active = 0;
-    for (unsigned d = 0; d < kDims; ++d) {
-      const std::uint32_t code = tleCode64(bits[d]);
-      index = (index << 3) | code;
-      if (isActiveCode(code)) {
-        keys[active++] = Shape::key(bits[d], DefaultMode);
-      } else {
-        countSpecialCode(code, counts);
-      }
-    }
-    // hot: one root slot and one direct-indexed step per level
-    countTleRow<Shape>(root, Shape::combine(keys.data(), active), index, active, bytes);
-    if (bytes > kTrieSizeCap) return row;
-  }
-  return -1;
 }
 
 // The build of a 1-D trie. The root's charge is added to the byte total, which the

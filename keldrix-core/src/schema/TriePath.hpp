@@ -64,7 +64,7 @@ inline void countPath(Node& node, std::uint64_t key, std::uint64_t& bytes) {
   constexpr LevelPath kPath = pathOf<Shape, Active>();
   constexpr LevelSlice kSlice = kPath.slices[Level];
   const auto slot = static_cast<std::size_t>((key >> kSlice.shift) & ((std::uint64_t{1} << kSlice.width) - 1));
-  node.counts[slot] += 1;
+  const bool first = node.counts[slot]++ == 0;
   if constexpr (Level + 1 < kPath.depth) {
     static_assert(HasChildren<Node>, "a level above the last of its path has children");
     using Child = typename Node::Child;
@@ -76,7 +76,9 @@ inline void countPath(Node& node, std::uint64_t key, std::uint64_t& bytes) {
     }
     countPath<Shape, Active, Level + 1>(*child, key, bytes);
   } else if constexpr (HasPresence<Node>) {
-    node.presence.set(slot);
+    if (first) node.presence.set(slot);
+  } else {
+    static_cast<void>(first);
   }
 }
 
