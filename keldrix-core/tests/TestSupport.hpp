@@ -61,7 +61,9 @@ void expectCutsAndFlipsHandled(const std::vector<char>& buffer, Read&& read, Wri
       auto flipped = buffer;
       flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
       std::uint64_t offset = 49;
-      if (const auto root = read(flipped, offset)) EXPECT_EQ(writtenSize(root), buffer.size());
+      if (const auto root = read(flipped, offset)) {
+        EXPECT_EQ(writtenSize(root), buffer.size());
+      }
     }
   }
 }

@@ -43,8 +43,10 @@ constexpr typename Format::Bits magnitudeWord(typename Format::Bits bits, bool d
   using Bits = typename Format::Bits;
   const Bits b = biasedExponent<Format>(bits);
   const Bits fraction = bits & ((Bits{1} << Format::kFractionBits) - 1);
+  // Selected without a branch: which side of one a value lies on is data-dependent.
+  const Bits atLeastOne = Bits{0} - static_cast<Bits>(b >= Format::kBias);
   const Bits belowOneBase = default_mode ? Format::kBias - 1 : Format::kBias;
-  const Bits e = b >= Format::kBias ? b - Format::kBias : belowOneBase - b;
+  const Bits e = ((b - Format::kBias) & atLeastOne) | ((belowOneBase - b) & ~atLeastOne);
   return (e << Format::kFractionBits) | fraction;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The counting loops of every build. Rows are converted to binary64 patterns a block at a
-// time by a short loop typed by the arrays' element types; one untyped loop per
-// configuration then counts the block, so a build compiles its counting once whatever the
-// number of element-type combinations. The key mode is a template argument, so the key's
-// exponent choice compiles branch-free.
+// The counting loops of every build. A multi-dimensional build converts its rows to binary64
+// patterns a block at a time by a short loop typed by the arrays' element types; one
+// untyped loop per configuration then counts the block, so the build compiles its counting
+// once whatever the number of element-type combinations. The key mode is a template
+// argument, so the key computation has no branch on it.
 //
 // A trie that can outgrow the second-level cache is counted in two passes over a block: its
 // keys are made first; then, while one row is counted, the nodes of rows a few ahead are
@@ -104,37 +104,43 @@ inline void prefetchAhead(std::int32_t i, std::int32_t n, Prefetch&& prefetch) {
   }(std::make_integer_sequence<unsigned, Depth>{});
 }
 
-// Counts a block of 1-D values: specials in their counters, every other value on the trie's
-// one path. Returns the index of the value after which the byte total passed the cap, or -1.
-template <class Shape, bool DefaultMode>
-[[gnu::noinline]] std::int32_t countValues(typename Shape::Root& root, const std::uint64_t* bits, std::int32_t n,
+// Counts 1-D values: specials in their counters, every other value on the trie's one path.
+// Returns the index of the value after which the byte total passed the cap, or -1. A 1-D
+// loop has four element types only, so it reads its array directly.
+template <class Shape, bool DefaultMode, class T>
+[[gnu::noinline]] std::int32_t countValues(typename Shape::Root& root, const T* values, std::int32_t n,
                                            SpecialCounts& counts, std::uint64_t& bytes) {
   if constexpr (!kPrefetchNodes<Shape>) {
     for (std::int32_t i = 0; i < n; ++i) {
-      if (isSpecialCase(bits[i], counts)) continue;
+      const std::uint64_t bits = valueBits(values[i]);
+      if (isSpecialCase(bits, counts)) continue;
       // hot: one key, one child test and one increment per level
-      countPath<Shape, 1, 0>(root, Shape::key(bits[i], DefaultMode), bytes);
+      countPath<Shape, 1, 0>(root, Shape::key(bits, DefaultMode), bytes);
       if (bytes > kTrieSizeCap) return i;
     }
   } else {
     // Keys never reach kSpecial; specials are counted in row order, in the second pass.
     constexpr std::uint32_t kSpecial = UINT32_MAX;
     std::array<std::uint32_t, kBlockRows> keys;
-    for (std::int32_t i = 0; i < n; ++i) {
-      keys[i] = isActiveCode(tleCode64(bits[i])) ? Shape::key(bits[i], DefaultMode) : kSpecial;
-    }
-    for (std::int32_t i = 0; i < n; ++i) {
-      // The root is level 0 of a 1-D path and stays in cache; its children are prefetched.
-      prefetchAhead<deepestPath<Shape>() - 1>(i, n, [&]<unsigned L>(std::int32_t ahead) {
-        if (keys[ahead] != kSpecial) prefetchLevel<Shape, 1, 0, L + 1>(root, keys[ahead]);
-      });
-      if (keys[i] == kSpecial) {
-        isSpecialCase(bits[i], counts);
-        continue;
+    for (std::int32_t start = 0; start < n; start += kBlockRows) {
+      const std::int32_t block = std::min(kBlockRows, n - start);
+      for (std::int32_t i = 0; i < block; ++i) {
+        const std::uint64_t bits = valueBits(values[start + i]);
+        keys[i] = isActiveCode(tleCode64(bits)) ? Shape::key(bits, DefaultMode) : kSpecial;
       }
-      // hot: one child test and one increment per level
-      countPath<Shape, 1, 0>(root, keys[i], bytes);
-      if (bytes > kTrieSizeCap) return i;
+      for (std::int32_t i = 0; i < block; ++i) {
+        // The root is level 0 of a 1-D path and stays in cache; its children are prefetched.
+        prefetchAhead<deepestPath<Shape>() - 1>(i, block, [&]<unsigned L>(std::int32_t ahead) {
+          if (keys[ahead] != kSpecial) prefetchLevel<Shape, 1, 0, L + 1>(root, keys[ahead]);
+        });
+        if (keys[i] == kSpecial) {
+          isSpecialCase(valueBits(values[start + i]), counts);
+          continue;
+        }
+        // hot: one child test and one increment per level
+        countPath<Shape, 1, 0>(root, keys[i], bytes);
+        if (bytes > kTrieSizeCap) return start + i;
+      }
     }
   }
   return -1;

@@ -69,12 +69,9 @@ std::unique_ptr<typename Shape::Root> build1D(SpecialCounts& counts, std::uint64
   using Root = typename Shape::Root;
   auto root = std::make_unique<Root>();
   bytes += sizeof(Root);
-  const auto count = [&](const std::uint64_t* bits, std::int32_t n) {
-    return default_mode ? countValues<Shape, true>(*root, bits, n, counts, bytes)
-                        : countValues<Shape, false>(*root, bits, n, counts, bytes);
-  };
   withTypedElements(array, [&](const auto* values) {
-    const std::int32_t stop = countInBlocks<1>(array.length, count, values);
+    const std::int32_t stop = default_mode ? countValues<Shape, true>(*root, values, array.length, counts, bytes)
+                                           : countValues<Shape, false>(*root, values, array.length, counts, bytes);
     if (stop >= 0) KELDRIX_REPORT_SIZE_CAP_STOP(stop, elementText(values[stop]));
   });
   return root;
