@@ -14,7 +14,6 @@ Run with the module importable, e.g.
 
 import argparse
 import multiprocessing
-import resource
 import time
 import warnings
 
@@ -39,8 +38,26 @@ def spread(rows, dims, seed):
 DATA_SETS = {"clustered": clustered, "spread": spread}
 
 
-def peak_rss_bytes():
-    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+def reset_peak_rss():
+    """Starts the process's peak resident size afresh at its current size."""
+    with open("/proc/self/clear_refs", "w") as clear:
+        clear.write("5")
+
+
+def rss_bytes(field):
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) * 1024
+    raise RuntimeError(f"{field} not in /proc/self/status")
+
+
+def measure_peak(run):
+    """Runs `run` and returns its result with the peak memory it added to the process."""
+    reset_peak_rss()
+    before = rss_bytes("VmRSS")
+    result = run()
+    return result, rss_bytes("VmHWM") - before
 
 
 def build_in_child(name, data_set, rows, dims, queue):
@@ -49,24 +66,22 @@ def build_in_child(name, data_set, rows, dims, queue):
     columns = DATA_SETS[data_set](rows, dims, seed=rows + dims)
     arrays = [pykeldrix.buildFPHArray(column) for column in columns]
     generate = getattr(pykeldrix, "generate_" + name)
-    before = peak_rss_bytes()
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         start = time.perf_counter()
-        buffer = generate(*arrays)
+        buffer, memory = measure_peak(lambda: generate(*arrays))
         seconds = time.perf_counter() - start
     stop = next((str(w.message) for w in caught if issubclass(w.category, RuntimeWarning)), "")
-    queue.put((seconds, peak_rss_bytes() - before, len(buffer), stop))
+    queue.put((seconds, memory, len(buffer), stop))
 
 
 def histogramdd_in_child(data_set, rows, dims, queue):
     columns = DATA_SETS[data_set](rows, dims, seed=rows + dims)
     if data_set == "spread":
         columns = [np.sign(c) * np.log10(np.abs(c)) for c in columns]  # finite bin edges
-    before = peak_rss_bytes()
     start = time.perf_counter()
-    np.histogramdd(columns, bins=64)
-    queue.put((time.perf_counter() - start, peak_rss_bytes() - before, 0, ""))
+    _, memory = measure_peak(lambda: np.histogramdd(columns, bins=64))
+    queue.put((time.perf_counter() - start, memory, 0, ""))
 
 
 def measure(target, *args):

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,10 +62,11 @@ TEST(Reader, ReadsEveryReadableConfiguration) {
 
 TEST(Reader, SkipsLongerHeadersAndIgnoresTrailingBytes) {
   const auto buffer = generate_1DxF(view(kValues), true);
-  std::vector<char> longer = slice(buffer, 0, 49);
-  longer.insert(longer.end(), 4, 0);
+  // The same buffer behind a 53-byte header: four more header bytes before the CRC.
+  std::vector<char> longer(buffer.size() + 4, 0);
+  std::copy(buffer.begin(), buffer.begin() + 49, longer.begin());
+  std::copy(buffer.begin() + 49, buffer.end(), longer.begin() + 53);
   keldrix::core::common::storeLittleEndian<2>(longer.data() + 6, 53);
-  longer.insert(longer.end(), buffer.begin() + 49, buffer.end());
   finalizeHeader(longer, buffer.size() - 49);
   KeldrixReader reader;
   reader.read(longer);

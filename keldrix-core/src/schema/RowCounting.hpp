@@ -79,15 +79,19 @@ template <class Shape>
 constexpr bool kPrefetchNodes =
     fullTreeBytes<typename Shape::Root, deepestPath<Shape>() + (Shape::kDims == 1 ? 0 : 1)>() > (std::uint64_t{1} << 20);
 
+// The prefetch helpers are always inlined: a call of one, having no effect the compiler can
+// see, would otherwise be dropped as dead code together with its prefetches.
+
 // Prefetches the node of level `Target` on a key's path, as far as the path exists.
 template <class Shape, unsigned Active, unsigned Level, unsigned Target, class Node>
-inline void prefetchLevel(const Node& node, std::uint64_t key) {
+[[gnu::always_inline]] inline void prefetchLevel(const Node& node, std::uint64_t key) {
   constexpr LevelPath kPath = pathOf<Shape, Active>();
   if constexpr (Target < kPath.depth) {
     const std::size_t slot = kPath.slot(key, Level);
-    if constexpr (Level == Target) {
+    if constexpr (Level == Target && Level + 1 == kPath.depth) {
       __builtin_prefetch(&node.counts[slot], 1);
-      if constexpr (HasChildren<Node>) __builtin_prefetch(&node.children[slot], 0);
+    } else if constexpr (Level == Target) {
+      __builtin_prefetch(&node.children[slot], 0);
     } else if (const auto* child = node.children[slot].get()) {
       prefetchLevel<Shape, Active, Level + 1, Target>(*child, key);
     }
@@ -97,7 +101,7 @@ inline void prefetchLevel(const Node& node, std::uint64_t key) {
 // Calls prefetch(row ahead, level) for the levels 0 .. Depth - 1 below row i, level L for
 // the row (Depth - L) strides ahead.
 template <unsigned Depth, class Prefetch>
-inline void prefetchAhead(std::int32_t i, std::int32_t n, Prefetch&& prefetch) {
+[[gnu::always_inline]] inline void prefetchAhead(std::int32_t i, std::int32_t n, Prefetch&& prefetch) {
   [&]<unsigned... L>(std::integer_sequence<unsigned, L...>) {
     constexpr std::int32_t kAhead[] = {static_cast<std::int32_t>(kPrefetchStride * (Depth - L))...};
     ((i + kAhead[L] < n ? prefetch.template operator()<L>(i + kAhead[L]) : void()), ...);
@@ -114,8 +118,8 @@ template <class Shape, bool DefaultMode, class T>
     for (std::int32_t i = 0; i < n; ++i) {
       const std::uint64_t bits = valueBits(values[i]);
       if (isSpecialCase(bits, counts)) continue;
-      // hot: one key, one child test and one increment per level
-      countPath<Shape, 1, 0>(root, Shape::key(bits, DefaultMode), bytes);
+      // hot: one key and one line per level
+      countOnLastLevel<Shape, 1, 0>(root, Shape::key(bits, DefaultMode), bytes);
       if (bytes > kTrieSizeCap) return i;
     }
   } else {
@@ -130,15 +134,15 @@ template <class Shape, bool DefaultMode, class T>
       }
       for (std::int32_t i = 0; i < block; ++i) {
         // The root is level 0 of a 1-D path and stays in cache; its children are prefetched.
-        prefetchAhead<deepestPath<Shape>() - 1>(i, block, [&]<unsigned L>(std::int32_t ahead) {
+        prefetchAhead<deepestPath<Shape>() - 1>(i, block, [&]<unsigned L>(std::int32_t ahead) __attribute__((always_inline)) {
           if (keys[ahead] != kSpecial) prefetchLevel<Shape, 1, 0, L + 1>(root, keys[ahead]);
         });
         if (keys[i] == kSpecial) {
           isSpecialCase(valueBits(values[start + i]), counts);
           continue;
         }
-        // hot: one child test and one increment per level
-        countPath<Shape, 1, 0>(root, keys[i], bytes);
+        // hot: one line per level
+        countOnLastLevel<Shape, 1, 0>(root, keys[i], bytes);
         if (bytes > kTrieSizeCap) return start + i;
       }
     }
@@ -177,7 +181,7 @@ inline void countRowSpecials(std::uint32_t index, SpecialCounts& counts) {
 
 // Prefetches the node of path level `Target` below the root slot of a keyed row.
 template <class Shape, unsigned Target>
-inline void prefetchTleLevel(const typename Shape::Root& root, const KeyedRow& row) {
+[[gnu::always_inline]] inline void prefetchTleLevel(const typename Shape::Root& root, const KeyedRow& row) {
   const auto* child = root.children[row.index].get();
   if (child == nullptr) return;
   [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
@@ -196,11 +200,13 @@ template <class Shape, bool DefaultMode>
   for (std::int32_t i = 0; i < n; ++i) {
     if constexpr (kPrefetchNodes<Shape>) {
       prefetchAhead<deepestPath<Shape>()>(
-          i, n, [&]<unsigned L>(std::int32_t ahead) { prefetchTleLevel<Shape, L>(root, rows[ahead]); });
+          i, n, [&]<unsigned L>(std::int32_t ahead) __attribute__((always_inline)) {
+            prefetchTleLevel<Shape, L>(root, rows[ahead]);
+          });
     }
     countRowSpecials<Shape>(rows[i].index, counts);
-    // hot: one root slot and one direct-indexed step per level
-    countTleRow<Shape>(root, rows[i].key, rows[i].index, rows[i].active, bytes);
+    // hot: one root slot and one line per level
+    countTleRowOnLastLevel<Shape>(root, rows[i].key, rows[i].index, rows[i].active, bytes);
     if (bytes > kTrieSizeCap) return i;
   }
   return -1;

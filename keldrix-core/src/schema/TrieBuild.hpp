@@ -74,6 +74,7 @@ std::unique_ptr<typename Shape::Root> build1D(SpecialCounts& counts, std::uint64
                                            : countValues<Shape, false>(*root, values, array.length, counts, bytes);
     if (stop >= 0) KELDRIX_REPORT_SIZE_CAP_STOP(stop, elementText(values[stop]));
   });
+  sumPathCounts<Shape, 1, 0>(*root);
   return root;
 }
 
@@ -101,6 +102,7 @@ std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCoun
         if (stop >= 0) KELDRIX_REPORT_SIZE_CAP_STOP(stop, elementText(columns[stop])...);
       },
       first, rest...);
+  sumTleCounts<Shape>(*root);
   return root;
 }
 

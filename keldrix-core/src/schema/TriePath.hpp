@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/Classification.hpp"
 #include "schema/TrieNode.hpp"
 
 namespace keldrix::core::detail {
@@ -55,8 +56,8 @@ constexpr const LevelPath& pathOf() {
   }
 }
 
-// hot: counts one key on its path from `node` (at `Level`) down, creating the missing nodes
-// of the path and charging them to the byte total. The path is known at compile time, so
+// Counts one key on its path from `node` (at `Level`) down, every level's count included,
+// creating the missing nodes of the path and charging them to the byte total. The path is known at compile time, so
 // every slice is a constant shift and mask. A slot's presence bit is set exactly when its
 // count becomes non-zero; below the last level of the path nothing is created.
 template <class Shape, unsigned Active, unsigned Level, class Node>
@@ -82,7 +83,79 @@ inline void countPath(Node& node, std::uint64_t key, std::uint64_t& bytes) {
   }
 }
 
-// hot: counts one row of a multi-dimensional trie. Every row is counted in the root slot of
+// hot: the bulk builds' descent. Creates the missing nodes of the key's path and counts the
+// key at the last level only, so that a row touches one line per level; the counts above
+// the last level are summed from their children once the rows are in (sumPathCounts).
+template <class Shape, unsigned Active, unsigned Level, class Node>
+inline void countOnLastLevel(Node& node, std::uint64_t key, std::uint64_t& bytes) {
+  constexpr LevelPath kPath = pathOf<Shape, Active>();
+  const std::size_t slot = kPath.slot(key, Level);
+  if constexpr (Level + 1 < kPath.depth) {
+    using Child = typename Node::Child;
+    auto& child = node.children[slot];
+    if (!child) {
+      node.presence.set(slot);
+      child = std::make_unique<Child>();
+      bytes += sizeof(Child);
+    }
+    countOnLastLevel<Shape, Active, Level + 1>(*child, key, bytes);
+  } else if (node.counts[slot]++ == 0) {
+    if constexpr (HasPresence<Node>) node.presence.set(slot);
+  }
+}
+
+// Sets every count above the last level of a path to the sum of its child's counts, and
+// returns the sum of the node's own counts.
+template <class Shape, unsigned Active, unsigned Level, class Node>
+std::uint64_t sumPathCounts(Node& node) {
+  constexpr LevelPath kPath = pathOf<Shape, Active>();
+  if constexpr (Level + 1 < kPath.depth) {
+    std::uint64_t total = 0;
+    forEachSetBit(node.presence.words(), [&](std::size_t slot) {
+      node.counts[slot] = static_cast<std::uint32_t>(sumPathCounts<Shape, Active, Level + 1>(*node.children[slot]));
+      total += node.counts[slot];
+    });
+    return total;
+  } else {
+    return countSum(node);
+  }
+}
+
+// The multi-dimensional form: the subtree of every root slot with active dimensions.
+template <class Shape>
+void sumTleCounts(typename Shape::Root& root) {
+  forEachSetBit(root.presence.words(), [&](std::size_t slot) {
+    auto* child = root.children[slot].get();
+    if (child == nullptr) return;
+    const auto active = static_cast<unsigned>(std::popcount(activeMask(static_cast<std::uint32_t>(slot), Shape::kDims)));
+    [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
+      ((active == A + 1 ? static_cast<void>(sumPathCounts<Shape, A + 1, 0>(*child)) : void()), ...);
+    }(std::make_integer_sequence<unsigned, Shape::kDims>{});
+  });
+}
+
+// hot: counts one row of a multi-dimensional build under the root slot of its TLE index;
+// only rows with active dimensions descend, along the path for their number, counted on the
+// last level (see countOnLastLevel).
+template <class Shape>
+inline void countTleRowOnLastLevel(typename Shape::Root& root, std::uint64_t key, std::uint32_t index,
+                                   unsigned active, std::uint64_t& bytes) {
+  root.presence.set(index);
+  root.counts[index] += 1;
+  if (active == 0) return;
+  using Level0 = typename Shape::Root::Child;
+  auto& child = root.children[index];
+  if (!child) {
+    child = std::make_unique<Level0>();
+    bytes += sizeof(Level0);
+  }
+  [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
+    ((active == A + 1 ? countOnLastLevel<Shape, A + 1, 0>(*child, key, bytes) : void()), ...);
+  }(std::make_integer_sequence<unsigned, Shape::kDims>{});
+}
+
+// Counts one row of a multi-dimensional trie, every level's count included (the single-row
+// insertions). Every row is counted in the root slot of
 // its TLE index; only rows with active dimensions descend, along the path for their number.
 template <class Shape>
 inline void countTleRow(typename Shape::Root& root, std::uint64_t key, std::uint32_t index, unsigned active,
