@@ -19,22 +19,21 @@ ChaChaState chachaBlock(const ChaChaState& input, int doubleRounds);
 // ChaCha12 keystream read as 32-bit words, in the layout with a 64-bit block counter
 // (words 12-13, low word first) and a 64-bit nonce (words 14-15).
 class ChaCha12Generator {
-public:
-    static constexpr int kDoubleRounds = 6;
+ public:
+  static constexpr int kDoubleRounds = 6;
 
-    ChaCha12Generator(const std::array<std::uint32_t, 8>& key,
-                      const std::array<std::uint32_t, 2>& nonce,
-                      std::uint64_t counter = 0);
+  ChaCha12Generator(const std::array<std::uint32_t, 8>& key, const std::array<std::uint32_t, 2>& nonce,
+                    std::uint64_t counter = 0);
 
-    // Next keystream word; word 0 of each block comes first.
-    std::uint32_t next();
+  // Next keystream word; word 0 of each block comes first.
+  std::uint32_t next();
 
-private:
-    void refill();
+ private:
+  void refill();
 
-    ChaChaState input_{};
-    ChaChaState output_{};
-    std::size_t index_ = output_.size();  // == size: buffer empty
+  ChaChaState input_{};
+  ChaChaState output_{};
+  std::size_t index_ = output_.size();  // == size: buffer empty
 };
 
 // Lays the words out as 16 little-endian bytes, stamps version 4 and the RFC 4122 variant,
@@ -44,10 +43,10 @@ std::string formatUUID(const std::array<std::uint32_t, 4>& words);
 }  // namespace detail
 
 class KeldrixUUID {
-public:
-    // A random version-4 id, e.g. "3f2a9c41-07d5-4b1e-9a60-5c2e8f1d7b34". Seeds a fresh
-    // generator from std::random_device on every call; device failures propagate.
-    static std::string generateUUID();
+ public:
+  // A random version-4 id, e.g. "3f2a9c41-07d5-4b1e-9a60-5c2e8f1d7b34". Seeds a fresh
+  // generator from std::random_device on every call; device failures propagate.
+  static std::string generateUUID();
 };
 
 }  // namespace keldrix::util::uuid
