@@ -364,6 +364,21 @@ TEST(Trie3DxPc, WorkedPayloadsAndSlices) {
   EXPECT_THROW(insertintoTrie3D5x6(root.get(), 0, 512, 0, bytes), std::out_of_range);
 }
 
+TEST(Trie3DxPc, GeneratorComesFromTheRegistry) {
+  const auto generator = keldrix::core::api::KeldrixGeneratorFactory::create(ConfigWire{0x22});
+  const std::vector<double> a = {1.5, kNaN}, b = {-2.0, 3.0}, c = {0.25, 0.0};
+  const FPHArray x = view(a), y = view(b), z = view(c);
+  const auto buffer = generator->generate({&x, &y, &z}, false);
+  EXPECT_EQ(buffer, keldrix::core::internal::schema::trie3d::generate3DxPc(x, y, z, false));
+  EXPECT_EQ(static_cast<std::uint8_t>(buffer[8]), 0x22);
+  try {
+    generator->generate({&x, &y}, true);
+    FAIL();
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(), "Generator3DxPc requires exactly 3 input arrays");
+  }
+}
+
 TEST(Trie3DxPc, LowerSlotsOutsideTheirRangeAreCorrupt) {
   using namespace keldrix::core::internal;
   const std::vector<double> a = {kNaN}, b = {1.5}, c = {-0.0};
