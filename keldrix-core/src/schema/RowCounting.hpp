@@ -206,7 +206,7 @@ template <class Shape, bool DefaultMode>
     }
     countRowSpecials<Shape>(rows[i].index, counts);
     // hot: one root slot and one line per level
-    countTleRowOnLastLevel<Shape>(root, rows[i].key, rows[i].index, rows[i].active, bytes);
+    countTleRow<Shape, Counting::LastLevel>(root, rows[i].key, rows[i].index, rows[i].active, bytes);
     if (bytes > kTrieSizeCap) return i;
   }
   return -1;

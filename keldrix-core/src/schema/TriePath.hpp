@@ -134,30 +134,13 @@ void sumTleCounts(typename Shape::Root& root) {
   });
 }
 
-// hot: counts one row of a multi-dimensional build under the root slot of its TLE index;
-// only rows with active dimensions descend, along the path for their number, counted on the
-// last level (see countOnLastLevel).
-template <class Shape>
-inline void countTleRowOnLastLevel(typename Shape::Root& root, std::uint64_t key, std::uint32_t index,
-                                   unsigned active, std::uint64_t& bytes) {
-  root.presence.set(index);
-  root.counts[index] += 1;
-  if (active == 0) return;
-  using Level0 = typename Shape::Root::Child;
-  auto& child = root.children[index];
-  if (!child) {
-    child = std::make_unique<Level0>();
-    bytes += sizeof(Level0);
-  }
-  [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
-    ((active == A + 1 ? countOnLastLevel<Shape, A + 1, 0>(*child, key, bytes) : void()), ...);
-  }(std::make_integer_sequence<unsigned, Shape::kDims>{});
-}
+// How a row is counted below the root: on every level (the single-row insertions), or on the
+// last level only (the bulk builds, which sum the levels above once the rows are in).
+enum class Counting { EveryLevel, LastLevel };
 
-// Counts one row of a multi-dimensional trie, every level's count included (the single-row
-// insertions). Every row is counted in the root slot of
-// its TLE index; only rows with active dimensions descend, along the path for their number.
-template <class Shape>
+// hot: counts one row of a multi-dimensional trie in the root slot of its TLE index; only a
+// row with active dimensions descends, along the path for their number.
+template <class Shape, Counting How>
 inline void countTleRow(typename Shape::Root& root, std::uint64_t key, std::uint32_t index, unsigned active,
                         std::uint64_t& bytes) {
   root.presence.set(index);
@@ -170,7 +153,14 @@ inline void countTleRow(typename Shape::Root& root, std::uint64_t key, std::uint
     bytes += sizeof(Level0);
   }
   [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
-    ((active == A + 1 ? countPath<Shape, A + 1, 0>(*child, key, bytes) : void()), ...);
+    const auto descend = [&]<unsigned Active>() {
+      if constexpr (How == Counting::EveryLevel) {
+        countPath<Shape, Active, 0>(*child, key, bytes);
+      } else {
+        countOnLastLevel<Shape, Active, 0>(*child, key, bytes);
+      }
+    };
+    ((active == A + 1 ? descend.template operator()<A + 1>() : void()), ...);
   }(std::make_integer_sequence<unsigned, Shape::kDims>{});
 }
 
@@ -181,8 +171,8 @@ void insertTleRowChecked(typename Shape::Root& root, std::uint64_t key, std::uin
                          std::uint64_t& bytes) {
   if (index >= Shape::Root::kSlots) throw std::out_of_range("TLE index beyond the root's slots");
   const bool validMask = mask >= 0 && mask < (1 << Shape::kDims);
-  countTleRow<Shape>(root, key, index, validMask ? static_cast<unsigned>(std::popcount(static_cast<unsigned>(mask))) : 0u,
-                     bytes);
+  const unsigned active = validMask ? static_cast<unsigned>(std::popcount(static_cast<unsigned>(mask))) : 0u;
+  countTleRow<Shape, Counting::EveryLevel>(root, key, index, active, bytes);
 }
 
 }  // namespace keldrix::core::detail
