@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "BufferBytes.hpp"
+#include "io/FilePath.hpp"
 #include "io/KeldrixWriter.hpp"
 
 namespace py = pybind11;
@@ -13,8 +14,7 @@ namespace py = pybind11;
 namespace pykeldrix {
 
 std::vector<char> loadBufferFile(const std::string& path) {
-  // The file API would stop at an embedded NUL and open another path.
-  if (path.find('\0') != std::string::npos) throw std::invalid_argument("Path contains a NUL character");
+  keldrix::core::io::requirePathWithoutNul(path);
   // Only a regular file has a size to read: a directory reports a meaningless one, and
   // opening a FIFO would block until a writer comes.
   struct stat status {};

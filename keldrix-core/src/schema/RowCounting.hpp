@@ -119,7 +119,7 @@ template <class Shape, bool DefaultMode, class T>
       const std::uint64_t bits = valueBits(values[i]);
       if (isSpecialCase(bits, counts)) continue;
       // hot: one key and one line per level
-      countOnLastLevel<Shape, 1, 0>(root, Shape::key(bits, DefaultMode), bytes);
+      countKey<Shape, Counting::LastLevel, 1, 0>(root, Shape::key(bits, DefaultMode), bytes);
       if (bytes > kTrieSizeCap) return i;
     }
   } else {
@@ -134,15 +134,16 @@ template <class Shape, bool DefaultMode, class T>
       }
       for (std::int32_t i = 0; i < block; ++i) {
         // The root is level 0 of a 1-D path and stays in cache; its children are prefetched.
-        prefetchAhead<deepestPath<Shape>() - 1>(i, block, [&]<unsigned L>(std::int32_t ahead) __attribute__((always_inline)) {
-          if (keys[ahead] != kSpecial) prefetchLevel<Shape, 1, 0, L + 1>(root, keys[ahead]);
-        });
+        prefetchAhead<deepestPath<Shape>() - 1>(
+            i, block, [&]<unsigned L>(std::int32_t ahead) __attribute__((always_inline)) {
+              if (keys[ahead] != kSpecial) prefetchLevel<Shape, 1, 0, L + 1>(root, keys[ahead]);
+            });
         if (keys[i] == kSpecial) {
           isSpecialCase(valueBits(values[start + i]), counts);
           continue;
         }
         // hot: one line per level
-        countOnLastLevel<Shape, 1, 0>(root, keys[i], bytes);
+        countKey<Shape, Counting::LastLevel, 1, 0>(root, keys[i], bytes);
         if (bytes > kTrieSizeCap) return start + i;
       }
     }

@@ -107,8 +107,8 @@ std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCoun
 }
 
 // Header (no data types, trie count 0, the five special counts), payload, end marker, and
-// the patch of payload length and CRC. The buffer is reserved at the node bytes plus the
-// header, which the serialized form never exceeds.
+// the patch of payload length and CRC. The buffer is reserved once, at the node bytes plus
+// the header, which the serialized form of a built tree stays far below.
 template <class Shape>
 std::vector<char> writeBuffer(const typename Shape::Root& root, const SpecialCounts& counts, std::uint64_t bytes) {
   const auto header = common::makeHeader(Shape::kWire, {0, 0, 0, 0}, 0, counts.pos_inf, counts.neg_inf,
@@ -121,8 +121,14 @@ std::vector<char> writeBuffer(const typename Shape::Root& root, const SpecialCou
   return out;
 }
 
-// The single-row insertion behind the named insert functions; a null root is logged and the
-// row dropped.
+// The single-value insertion behind the named 1-D insert functions: every level is counted.
+template <class Shape>
+void insertNamedKey(typename Shape::Root* root, std::uint64_t key, std::uint64_t& bytes) {
+  countKey<Shape, Counting::EveryLevel, 1, 0>(requireNode(root), key, bytes);
+}
+
+// The single-row insertion behind the named multi-dimensional insert functions; a null root
+// is logged and the row dropped.
 template <class Shape>
 void insertNamedRow(typename Shape::Root* root, std::uint64_t key, std::uint32_t index, int mask, std::uint64_t& bytes,
                     const char* nullRootMessage) {

@@ -56,49 +56,37 @@ constexpr const LevelPath& pathOf() {
   }
 }
 
-// Counts one key on its path from `node` (at `Level`) down, every level's count included,
-// creating the missing nodes of the path and charging them to the byte total. The path is known at compile time, so
-// every slice is a constant shift and mask. A slot's presence bit is set exactly when its
-// count becomes non-zero; below the last level of the path nothing is created.
-template <class Shape, unsigned Active, unsigned Level, class Node>
-inline void countPath(Node& node, std::uint64_t key, std::uint64_t& bytes) {
-  constexpr LevelPath kPath = pathOf<Shape, Active>();
-  constexpr LevelSlice kSlice = kPath.slices[Level];
-  const auto slot = static_cast<std::size_t>((key >> kSlice.shift) & ((std::uint64_t{1} << kSlice.width) - 1));
-  const bool first = node.counts[slot]++ == 0;
-  if constexpr (Level + 1 < kPath.depth) {
-    static_assert(HasChildren<Node>, "a level above the last of its path has children");
-    using Child = typename Node::Child;
-    auto& child = node.children[slot];
-    if (!child) {
-      node.presence.set(slot);
-      child = std::make_unique<Child>();
-      bytes += sizeof(Child);
-    }
-    countPath<Shape, Active, Level + 1>(*child, key, bytes);
-  } else if constexpr (HasPresence<Node>) {
-    if (first) node.presence.set(slot);
-  } else {
-    static_cast<void>(first);
+// How a key is counted below the root: on every level (the single-row insertions), or on
+// the last level only (the bulk builds, which sum the levels above once the rows are in, so
+// that a row touches one line per level).
+enum class Counting { EveryLevel, LastLevel };
+
+// The child under `slot`, created zero-filled and charged to the byte total when missing. A
+// slot's presence bit is set when its child is created.
+template <class Node>
+inline typename Node::Child& childOf(Node& node, std::size_t slot, std::uint64_t& bytes) {
+  using Child = typename Node::Child;
+  auto& child = node.children[slot];
+  if (!child) {
+    node.presence.set(slot);
+    child = std::make_unique<Child>();
+    bytes += sizeof(Child);
   }
+  return *child;
 }
 
-// hot: the bulk builds' descent. Creates the missing nodes of the key's path and counts the
-// key at the last level only, so that a row touches one line per level; the counts above
-// the last level are summed from their children once the rows are in (sumPathCounts).
-template <class Shape, unsigned Active, unsigned Level, class Node>
-inline void countOnLastLevel(Node& node, std::uint64_t key, std::uint64_t& bytes) {
+// hot: counts one key on its path from `node` (at `Level`) down, creating the missing nodes
+// of the path. The path is known at compile time, so every slice is a constant shift and
+// mask. On the last level a slot's presence bit is set when its count becomes non-zero;
+// below it nothing is created.
+template <class Shape, Counting How, unsigned Active, unsigned Level, class Node>
+inline void countKey(Node& node, std::uint64_t key, std::uint64_t& bytes) {
   constexpr LevelPath kPath = pathOf<Shape, Active>();
   const std::size_t slot = kPath.slot(key, Level);
   if constexpr (Level + 1 < kPath.depth) {
-    using Child = typename Node::Child;
-    auto& child = node.children[slot];
-    if (!child) {
-      node.presence.set(slot);
-      child = std::make_unique<Child>();
-      bytes += sizeof(Child);
-    }
-    countOnLastLevel<Shape, Active, Level + 1>(*child, key, bytes);
+    static_assert(HasChildren<Node>, "a level above the last of its path has children");
+    if constexpr (How == Counting::EveryLevel) node.counts[slot] += 1;
+    countKey<Shape, How, Active, Level + 1>(childOf(node, slot, bytes), key, bytes);
   } else if (node.counts[slot]++ == 0) {
     if constexpr (HasPresence<Node>) node.presence.set(slot);
   }
@@ -134,10 +122,6 @@ void sumTleCounts(typename Shape::Root& root) {
   });
 }
 
-// How a row is counted below the root: on every level (the single-row insertions), or on the
-// last level only (the bulk builds, which sum the levels above once the rows are in).
-enum class Counting { EveryLevel, LastLevel };
-
 // hot: counts one row of a multi-dimensional trie in the root slot of its TLE index; only a
 // row with active dimensions descends, along the path for their number.
 template <class Shape, Counting How>
@@ -146,21 +130,9 @@ inline void countTleRow(typename Shape::Root& root, std::uint64_t key, std::uint
   root.presence.set(index);
   root.counts[index] += 1;
   if (active == 0) return;
-  using Level0 = typename Shape::Root::Child;
-  auto& child = root.children[index];
-  if (!child) {
-    child = std::make_unique<Level0>();
-    bytes += sizeof(Level0);
-  }
+  auto& child = childOf(root, index, bytes);
   [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
-    const auto descend = [&]<unsigned Active>() {
-      if constexpr (How == Counting::EveryLevel) {
-        countPath<Shape, Active, 0>(*child, key, bytes);
-      } else {
-        countOnLastLevel<Shape, Active, 0>(*child, key, bytes);
-      }
-    };
-    ((active == A + 1 ? descend.template operator()<A + 1>() : void()), ...);
+    ((active == A + 1 ? countKey<Shape, How, A + 1, 0>(child, key, bytes) : void()), ...);
   }(std::make_integer_sequence<unsigned, Shape::kDims>{});
 }
 

@@ -28,22 +28,11 @@ std::optional<std::vector<std::uint32_t>> deserializeCounts(const std::vector<ch
 namespace keldrix::core::serdes {
 
 void appendCounts(std::vector<char>& out, const std::uint32_t* counts, std::size_t n) {
-  const std::uint32_t largest = n == 0 ? 0 : *std::max_element(counts, counts + n);
-  const unsigned width = minimumBits(largest);
-  out.push_back(static_cast<char>(width));
-  std::uint64_t held = 0;
-  unsigned heldBits = 0;
+  CountPacker packer(out, n == 0 ? 0 : *std::max_element(counts, counts + n));
   for (std::size_t i = 0; i < n; ++i) {
-    if (counts[i] == 0) continue;
-    held |= std::uint64_t{counts[i]} << heldBits;
-    heldBits += width;
-    while (heldBits >= 8) {
-      out.push_back(static_cast<char>(held & 0xFF));
-      held >>= 8;
-      heldBits -= 8;
-    }
+    if (counts[i] != 0) packer.add(counts[i]);
   }
-  if (heldBits > 0) out.push_back(static_cast<char>(held & 0xFF));
+  packer.finish();
 }
 
 std::optional<PackedCounts> readCountsBlock(PayloadCursor& in, std::size_t n) {

@@ -25,6 +25,33 @@ namespace keldrix::core::serdes {
 
 void appendCounts(std::vector<char>& out, const std::uint32_t* counts, std::size_t n);
 
+// Writes a counts block value by value: the width byte, then each value at that width.
+class CountPacker {
+ public:
+  CountPacker(std::vector<char>& out, std::uint32_t largest) : out_(out), width_(minimumBits(largest)) {
+    out_.push_back(static_cast<char>(width_));
+  }
+  void add(std::uint32_t value) {
+    held_ |= std::uint64_t{value} << heldBits_;
+    heldBits_ += width_;
+    while (heldBits_ >= 8) {
+      out_.push_back(static_cast<char>(held_ & 0xFF));
+      held_ >>= 8;
+      heldBits_ -= 8;
+    }
+  }
+  // Pads the last byte with zero bits.
+  void finish() {
+    if (heldBits_ > 0) out_.push_back(static_cast<char>(held_ & 0xFF));
+  }
+
+ private:
+  std::vector<char>& out_;
+  unsigned width_;
+  std::uint64_t held_ = 0;
+  unsigned heldBits_ = 0;
+};
+
 // Decoder of a counts block whose bytes are known to be present.
 class PackedCounts {
  public:

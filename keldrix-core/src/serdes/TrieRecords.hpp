@@ -39,11 +39,17 @@ using core::detail::HasChildren;
 using core::detail::HasPresence;
 using core::detail::LevelPath;
 
+// The record's bitmap, then the counts of its present slots; a node's present slots are
+// exactly its non-zero counts, so only they are visited.
 template <class Node>
 void appendRecord(std::vector<char>& out, const Node& node) {
   const auto words = core::detail::presenceWords(node);
   appendBitmapWords(out, words.data(), words.size());
-  appendCounts(out, node.counts.data(), node.counts.size());
+  std::uint32_t largest = 0;
+  forEachSetBit(words, [&](std::size_t slot) { largest = std::max(largest, node.counts[slot]); });
+  CountPacker packer(out, largest);
+  forEachSetBit(words, [&](std::size_t slot) { packer.add(node.counts[slot]); });
+  packer.finish();
 }
 
 template <class Node>

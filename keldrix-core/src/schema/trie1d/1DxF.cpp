@@ -8,11 +8,11 @@ using keldrix::core::schema::trie1d::Trie1DxF;
 std::unique_ptr<TrieNode_16> CreateParentNode_16() { return std::make_unique<TrieNode_16>(); }
 
 void createAndInsertFP16(TrieNode_16* root, std::uint64_t bits, std::uint64_t& bytes, bool default_mode) {
-  keldrix::core::detail::countPath<Trie1DxF, 1, 0>(requireNode(root), createInternal16Bit(bits, default_mode), bytes);
+  keldrix::core::detail::insertNamedKey<Trie1DxF>(root, createInternal16Bit(bits, default_mode), bytes);
 }
 
 void createAndInsertFP16_32(TrieNode_16* root, std::uint32_t bits, std::uint64_t& bytes, bool default_mode) {
-  keldrix::core::detail::countPath<Trie1DxF, 1, 0>(requireNode(root), createInternal16Bit_32(bits, default_mode), bytes);
+  keldrix::core::detail::insertNamedKey<Trie1DxF>(root, createInternal16Bit_32(bits, default_mode), bytes);
 }
 
 std::unique_ptr<TrieNode_16> execCreateAndInsert_TrieNode16(SpecialCounts& counts, std::uint64_t& bytes,

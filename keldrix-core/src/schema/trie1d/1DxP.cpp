@@ -8,11 +8,11 @@ using keldrix::core::schema::trie1d::Trie1DxP;
 std::unique_ptr<TrieNode_20> CreateParentNode_20() { return std::make_unique<TrieNode_20>(); }
 
 void createAndInsertFP20(TrieNode_20* root, std::uint64_t bits, std::uint64_t& bytes, bool default_mode) {
-  keldrix::core::detail::countPath<Trie1DxP, 1, 0>(requireNode(root), createInternal20Bit(bits, default_mode), bytes);
+  keldrix::core::detail::insertNamedKey<Trie1DxP>(root, createInternal20Bit(bits, default_mode), bytes);
 }
 
 void createAndInsertFP20_32(TrieNode_20* root, std::uint32_t bits, std::uint64_t& bytes, bool default_mode) {
-  keldrix::core::detail::countPath<Trie1DxP, 1, 0>(requireNode(root), createInternal20Bit_32(bits, default_mode), bytes);
+  keldrix::core::detail::insertNamedKey<Trie1DxP>(root, createInternal20Bit_32(bits, default_mode), bytes);
 }
 
 std::unique_ptr<TrieNode_20> execCreateAndInsert_TrieNode20(SpecialCounts& counts, std::uint64_t& bytes,

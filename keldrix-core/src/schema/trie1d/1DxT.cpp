@@ -8,11 +8,11 @@ using keldrix::core::schema::trie1d::Trie1DxT;
 std::unique_ptr<TrieNode_13> CreateParentNode() { return std::make_unique<TrieNode_13>(); }
 
 void createAndInsertFP(TrieNode_13* root, std::uint64_t bits, std::uint64_t& bytes, bool default_mode) {
-  keldrix::core::detail::countPath<Trie1DxT, 1, 0>(requireNode(root), createInternal13Bit(bits, default_mode), bytes);
+  keldrix::core::detail::insertNamedKey<Trie1DxT>(root, createInternal13Bit(bits, default_mode), bytes);
 }
 
 void createAndInsertFP_32(TrieNode_13* root, std::uint32_t bits, std::uint64_t& bytes, bool default_mode) {
-  keldrix::core::detail::countPath<Trie1DxT, 1, 0>(requireNode(root), createInternal13Bit_32(bits, default_mode), bytes);
+  keldrix::core::detail::insertNamedKey<Trie1DxT>(root, createInternal13Bit_32(bits, default_mode), bytes);
 }
 
 std::unique_ptr<TrieNode_13> execCreateAndInsert_TrieNode13(SpecialCounts& counts, std::uint64_t& bytes,
