@@ -1,10 +1,12 @@
 // Builds 1DxT, 1DxF and 1DxP buffers from 10^7 float64 values (lognormal, both signs, a few
-// specials) and, beside each, the bare loop that computes the same key and increments a flat
+// specials) and, beside each, the bare loop that computes the same keys and increments a flat
 // counter array of 2^13, 2^16 or 2^20 entries. Prints ns/value and each build's ratio to its
 // bare loop.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <limits>
@@ -13,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "common/BinKeys.hpp"
+#include "common/BinKeyLanes.hpp"
 #include "common/Classification.hpp"
+#include "schema/RowCounting.hpp"
 #include "schema/trie1d/1DxF.hpp"
 #include "schema/trie1d/1DxP.hpp"
 #include "schema/trie1d/1DxT.hpp"
@@ -45,16 +48,25 @@ void buildBuffer(benchmark::State& state) {
                                                                benchmark::Counter::kInvert);
 }
 
-template <std::uint32_t (*Key)(std::uint64_t, bool), unsigned Bits>
+// The same block keys as the builds, each counted in a flat array.
+template <unsigned P>
 void bareKeyLoop(benchmark::State& state) {
+  using namespace keldrix::core::detail;
   const auto& values = sample();
-  std::vector<std::uint32_t> counters(std::size_t{1} << Bits);
+  std::vector<std::uint32_t> counters(std::size_t{1} << (P + 6));
+  std::array<std::uint32_t, kBlockRows> keys;
   for (auto _ : state) {
     SpecialCounts specials;
-    for (double value : values) {
-      const auto bits = std::bit_cast<std::uint64_t>(value);
-      if (isSpecialCase(bits, specials)) continue;
-      ++counters[Key(bits, true)];
+    for (std::size_t start = 0; start < kValues; start += kBlockRows) {
+      const auto block = static_cast<std::int32_t>(std::min<std::size_t>(kBlockRows, kValues - start));
+      oneDimensionalKeys<P, true>(values.data() + start, block, keys.data());
+      for (std::int32_t i = 0; i < block; ++i) {
+        if (keys[i] == kSpecialKey) {
+          isSpecialCase(std::bit_cast<std::uint64_t>(values[start + i]), specials);
+        } else {
+          ++counters[keys[i]];
+        }
+      }
     }
     benchmark::DoNotOptimize(counters.data());
   }
@@ -63,11 +75,11 @@ void bareKeyLoop(benchmark::State& state) {
 }
 
 BENCHMARK(buildBuffer<generate_1DxT>)->Name("1DxT")->Unit(benchmark::kMillisecond);
-BENCHMARK(bareKeyLoop<createInternal13Bit, 13>)->Name("1DxT-baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(bareKeyLoop<7>)->Name("1DxT-baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(buildBuffer<generate_1DxF>)->Name("1DxF")->Unit(benchmark::kMillisecond);
-BENCHMARK(bareKeyLoop<createInternal16Bit, 16>)->Name("1DxF-baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(bareKeyLoop<10>)->Name("1DxF-baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(buildBuffer<generate_1DxP>)->Name("1DxP")->Unit(benchmark::kMillisecond);
-BENCHMARK(bareKeyLoop<createInternal20Bit, 20>)->Name("1DxP-baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(bareKeyLoop<14>)->Name("1DxP-baseline")->Unit(benchmark::kMillisecond);
 
 // The console report, then each build's time over its bare loop's.
 class RatioReporter : public benchmark::ConsoleReporter {

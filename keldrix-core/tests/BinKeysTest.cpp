@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
+#include "common/BinKeyLanes.hpp"
 #include "common/BinKeys.hpp"
 #include "common/Classification.hpp"
 
@@ -77,6 +81,58 @@ TEST(BinKeys, Binary32TwinsUseTheirOwnClasses) {
   EXPECT_EQ(createInternal13Bit(std::bit_cast<std::uint64_t>(1.5), true) >> 7 & 15u, 10u);
   EXPECT_EQ(createInternal10Bit_32(std::bit_cast<std::uint32_t>(1.0f), true), 0x3C0u);
   EXPECT_EQ(createInternal8Bit_32(std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity()), true), 0u);
+}
+
+// Every exponent with fractions at the edges of the precision and saturation cuts, both
+// signs, then random bit patterns; an odd count leaves a tail for the one-value loop.
+std::vector<double> keyProbeValues() {
+  std::vector<double> values;
+  for (std::uint64_t b = 0; b <= 2047; ++b) {
+    for (std::uint64_t fraction : {0x0ull, 0x1ull, 0x7FFFFFFFFFFFull, 0x800000000000ull, 0x1FC0000000000ull,
+                                   0x8000000000000ull, 0xFFFFFFFFFFFFFull}) {
+      for (std::uint64_t sign : {0x0ull, 0x8000000000000000ull}) {
+        values.push_back(std::bit_cast<double>(sign | (b << 52) | fraction));
+      }
+    }
+  }
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 20001; ++i) values.push_back(std::bit_cast<double>(random()));
+  return values;
+}
+
+template <unsigned P, bool DefaultMode>
+void expectBlockKeysEqualOneByOne(const std::vector<double>& values) {
+  SCOPED_TRACE(testing::Message() << "precision bits " << P << " default mode " << DefaultMode);
+  const auto n = static_cast<std::int32_t>(values.size());
+  std::vector<std::uint32_t> expected(values.size());
+  SpecialCounts specials;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto bits = std::bit_cast<std::uint64_t>(values[i]);
+    expected[i] = isSpecialCase(bits, specials)
+                      ? keldrix::core::detail::kSpecialKey
+                      : keldrix::core::detail::oneDimensionalKey<keldrix::core::detail::Binary64, P>(bits, DefaultMode);
+  }
+  std::vector<std::uint32_t> keys(values.size());
+  keldrix::core::detail::oneDimensionalKeys<P, DefaultMode>(values.data(), n, keys.data());
+  EXPECT_EQ(keys, expected);
+#if defined(__x86_64__)
+  if (keldrix::core::detail::hasAvx2()) {
+    std::vector<std::uint32_t> lanes(values.size());
+    const std::int32_t keyed = keldrix::core::detail::oneDimensionalKeysAvx2<P, DefaultMode>(values.data(), n, lanes.data());
+    EXPECT_EQ(keyed, n / 4 * 4);
+    EXPECT_TRUE(std::equal(lanes.begin(), lanes.begin() + keyed, expected.begin()));
+  }
+#endif
+}
+
+TEST(BinKeys, BlockKeysEqualTheKeysOfOneValue) {
+  const auto values = keyProbeValues();
+  expectBlockKeysEqualOneByOne<7, true>(values);
+  expectBlockKeysEqualOneByOne<7, false>(values);
+  expectBlockKeysEqualOneByOne<10, true>(values);
+  expectBlockKeysEqualOneByOne<10, false>(values);
+  expectBlockKeysEqualOneByOne<14, true>(values);
+  expectBlockKeysEqualOneByOne<14, false>(values);
 }
 
 TEST(Classification, SpecialValuesAreCountedInTheirCounters) {

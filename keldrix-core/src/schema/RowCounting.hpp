@@ -1,22 +1,24 @@
 #pragma once
 
-// The counting loops of every build. A multi-dimensional build converts its rows to binary64
-// patterns a block at a time by a short loop typed by the arrays' element types; one
-// untyped loop per configuration then counts the block, so the build compiles its counting
-// once whatever the number of element-type combinations. The key mode is a template
-// argument, so the key computation has no branch on it.
+// The counting loops of every build. Each keys a block of rows first and counts the block
+// after. A multi-dimensional build converts its rows to binary64 patterns by a short loop
+// typed by the arrays' element types; one untyped loop per configuration then keys and
+// counts them, so the build compiles its counting once whatever the number of element-type
+// combinations. A 1-D build keys four values at a time where the processor can. The key
+// mode is a template argument, so the key computation has no branch on it.
 //
-// A trie that can outgrow the second-level cache is counted in two passes over a block: its
-// keys are made first; then, while one row is counted, the nodes of rows a few ahead are
-// prefetched, the deeper levels for the nearer rows, so that every pointer a prefetch
-// follows has already arrived.
+// While a trie that can outgrow the second-level cache counts one row, the nodes of rows a
+// few ahead are prefetched, the deeper levels for the nearer rows, so that every pointer a
+// prefetch follows has already arrived.
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
+#include "common/BinKeyLanes.hpp"
 #include "common/Classification.hpp"
 #include "schema/SizeCap.hpp"
 #include "schema/TriePath.hpp"
@@ -108,44 +110,45 @@ template <unsigned Depth, class Prefetch>
   }(std::make_integer_sequence<unsigned, Depth>{});
 }
 
+// The values of a 1-D block as binary64: a double array in place, any other converted.
+template <class T>
+inline const double* blockAsDoubles(const T* values, std::int32_t n, std::array<double, kBlockRows>& converted) {
+  if constexpr (std::is_same_v<T, double>) {
+    return values;
+  } else {
+    for (std::int32_t i = 0; i < n; ++i) converted[i] = static_cast<double>(values[i]);
+    return converted.data();
+  }
+}
+
 // Counts 1-D values: specials in their counters, every other value on the trie's one path.
-// Returns the index of the value after which the byte total passed the cap, or -1. A 1-D
-// loop has four element types only, so it reads its array directly.
+// Each block is keyed first, four values at a time where the processor can, then counted in
+// value order. Returns the index of the value after which the byte total passed the cap,
+// or -1. A 1-D loop has four element types only, so it reads its array directly.
 template <class Shape, bool DefaultMode, class T>
 [[gnu::noinline]] std::int32_t countValues(typename Shape::Root& root, const T* values, std::int32_t n,
                                            SpecialCounts& counts, std::uint64_t& bytes) {
-  if constexpr (!kPrefetchNodes<Shape>) {
-    for (std::int32_t i = 0; i < n; ++i) {
-      const std::uint64_t bits = valueBits(values[i]);
-      if (isSpecialCase(bits, counts)) continue;
-      // hot: one key and one line per level
-      countKey<Shape, Counting::LastLevel, 1, 0>(root, Shape::key(bits, DefaultMode), bytes);
-      if (bytes > kTrieSizeCap) return i;
-    }
-  } else {
-    // Keys never reach kSpecial; specials are counted in row order, in the second pass.
-    constexpr std::uint32_t kSpecial = UINT32_MAX;
-    std::array<std::uint32_t, kBlockRows> keys;
-    for (std::int32_t start = 0; start < n; start += kBlockRows) {
-      const std::int32_t block = std::min(kBlockRows, n - start);
-      for (std::int32_t i = 0; i < block; ++i) {
-        const std::uint64_t bits = valueBits(values[start + i]);
-        keys[i] = isActiveCode(tleCode64(bits)) ? Shape::key(bits, DefaultMode) : kSpecial;
-      }
-      for (std::int32_t i = 0; i < block; ++i) {
+  std::array<double, kBlockRows> converted;
+  std::array<std::uint32_t, kBlockRows> keys;
+  for (std::int32_t start = 0; start < n; start += kBlockRows) {
+    const std::int32_t block = std::min(kBlockRows, n - start);
+    const double* doubles = blockAsDoubles(values + start, block, converted);
+    oneDimensionalKeys<Shape::kPrecisionBits, DefaultMode>(doubles, block, keys.data());
+    for (std::int32_t i = 0; i < block; ++i) {
+      if constexpr (kPrefetchNodes<Shape>) {
         // The root is level 0 of a 1-D path and stays in cache; its children are prefetched.
         prefetchAhead<deepestPath<Shape>() - 1>(
             i, block, [&]<unsigned L>(std::int32_t ahead) __attribute__((always_inline)) {
-              if (keys[ahead] != kSpecial) prefetchLevel<Shape, 1, 0, L + 1>(root, keys[ahead]);
+              if (keys[ahead] != kSpecialKey) prefetchLevel<Shape, 1, 0, L + 1>(root, keys[ahead]);
             });
-        if (keys[i] == kSpecial) {
-          isSpecialCase(valueBits(values[start + i]), counts);
-          continue;
-        }
-        // hot: one line per level
-        countKey<Shape, Counting::LastLevel, 1, 0>(root, keys[i], bytes);
-        if (bytes > kTrieSizeCap) return start + i;
       }
+      if (keys[i] == kSpecialKey) {
+        isSpecialCase(std::bit_cast<std::uint64_t>(doubles[i]), counts);
+        continue;
+      }
+      // hot: one line per level
+      countKey<Shape, Counting::LastLevel, 1, 0>(root, keys[i], bytes);
+      if (bytes > kTrieSizeCap) return start + i;
     }
   }
   return -1;

@@ -41,14 +41,15 @@ struct TleTrieShape : Keys {
   static constexpr std::array<LevelPath, Dims + 1> kPaths{LevelPath{}, Paths...};
 };
 
-// The shape of a 1-D trie: its wire, root node type, key function and its one level path.
-template <common::ConfigWire Wire, class RootNode, std::uint32_t (*Key)(std::uint64_t, bool), LevelPath Path>
+// The shape of a 1-D trie: its wire, root node type, the precision bits of its keys and its
+// one level path.
+template <common::ConfigWire Wire, class RootNode, unsigned PrecisionBits, LevelPath Path>
 struct PathTrieShape {
   static constexpr unsigned kDims = 1;
   static constexpr common::ConfigWire kWire = Wire;
   using Root = RootNode;
+  static constexpr unsigned kPrecisionBits = PrecisionBits;
   static constexpr LevelPath kPath = Path;
-  static std::uint32_t key(std::uint64_t bits, bool default_mode) { return Key(bits, default_mode); }
 };
 
 }  // namespace keldrix::core::detail

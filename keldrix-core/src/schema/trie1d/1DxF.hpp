@@ -21,7 +21,7 @@ static_assert(sizeof(TrieNode_16) == 3104 && sizeof(TrieNode_16_Level1) == 1024)
 
 namespace keldrix::core::schema::trie1d {
 
-using Trie1DxF = detail::PathTrieShape<common::ConfigWire::Config_1D_Fast, TrieNode_16, createInternal16Bit,
+using Trie1DxF = detail::PathTrieShape<common::ConfigWire::Config_1D_Fast, TrieNode_16, 10,
                                        detail::slicePath({8, 8})>;
 
 }  // namespace keldrix::core::schema::trie1d

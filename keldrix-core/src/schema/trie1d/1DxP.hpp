@@ -22,7 +22,7 @@ static_assert(sizeof(TrieNode_20) == 3104 && sizeof(TrieNode_20_Level1) == 776 &
 
 namespace keldrix::core::schema::trie1d {
 
-using Trie1DxP = detail::PathTrieShape<common::ConfigWire::Config_1D_Precise, TrieNode_20, createInternal20Bit,
+using Trie1DxP = detail::PathTrieShape<common::ConfigWire::Config_1D_Precise, TrieNode_20, 14,
                                        detail::slicePath({8, 6, 6})>;
 
 }  // namespace keldrix::core::schema::trie1d

@@ -20,7 +20,7 @@ static_assert(sizeof(TrieNode_13) == 3104 && sizeof(TrieNode_13_Level1) == 128);
 
 namespace keldrix::core::schema::trie1d {
 
-using Trie1DxT = detail::PathTrieShape<common::ConfigWire::Config_1D_Tiny, TrieNode_13, createInternal13Bit,
+using Trie1DxT = detail::PathTrieShape<common::ConfigWire::Config_1D_Tiny, TrieNode_13, 7,
                                        detail::slicePath({8, 5})>;
 
 }  // namespace keldrix::core::schema::trie1d
