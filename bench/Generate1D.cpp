@@ -59,7 +59,7 @@ void bareKeyLoop(benchmark::State& state) {
     SpecialCounts specials;
     for (std::size_t start = 0; start < kValues; start += kBlockRows) {
       const auto block = static_cast<std::int32_t>(std::min<std::size_t>(kBlockRows, kValues - start));
-      oneDimensionalKeys<P, true>(values.data() + start, block, keys.data());
+      keyBlock<OneDimensionalKeying<P, true>>(values.data() + start, block, keys.data());
       for (std::int32_t i = 0; i < block; ++i) {
         if (keys[i] == kSpecialKey) {
           isSpecialCase(std::bit_cast<std::uint64_t>(values[start + i]), specials);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <typeinfo>
 #include <vector>
 
 #include "common/BinKeyLanes.hpp"
@@ -100,25 +101,20 @@ std::vector<double> keyProbeValues() {
   return values;
 }
 
-template <unsigned P, bool DefaultMode>
+// The block keys, four-lane and one-value, equal the keys of one value at a time.
+template <class Keying>
 void expectBlockKeysEqualOneByOne(const std::vector<double>& values) {
-  SCOPED_TRACE(testing::Message() << "precision bits " << P << " default mode " << DefaultMode);
+  SCOPED_TRACE(typeid(Keying).name());
   const auto n = static_cast<std::int32_t>(values.size());
   std::vector<std::uint32_t> expected(values.size());
-  SpecialCounts specials;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const auto bits = std::bit_cast<std::uint64_t>(values[i]);
-    expected[i] = isSpecialCase(bits, specials)
-                      ? keldrix::core::detail::kSpecialKey
-                      : keldrix::core::detail::oneDimensionalKey<keldrix::core::detail::Binary64, P>(bits, DefaultMode);
-  }
+  for (std::size_t i = 0; i < values.size(); ++i) expected[i] = Keying::key(std::bit_cast<std::uint64_t>(values[i]));
   std::vector<std::uint32_t> keys(values.size());
-  keldrix::core::detail::oneDimensionalKeys<P, DefaultMode>(values.data(), n, keys.data());
+  keldrix::core::detail::keyBlock<Keying>(values.data(), n, keys.data());
   EXPECT_EQ(keys, expected);
 #if defined(__x86_64__)
   if (keldrix::core::detail::hasAvx2()) {
     std::vector<std::uint32_t> lanes(values.size());
-    const std::int32_t keyed = keldrix::core::detail::oneDimensionalKeysAvx2<P, DefaultMode>(values.data(), n, lanes.data());
+    const std::int32_t keyed = keldrix::core::detail::keyBlockAvx2<Keying>(values.data(), n, lanes.data());
     EXPECT_EQ(keyed, n / 4 * 4);
     EXPECT_TRUE(std::equal(lanes.begin(), lanes.begin() + keyed, expected.begin()));
   }
@@ -126,13 +122,15 @@ void expectBlockKeysEqualOneByOne(const std::vector<double>& values) {
 }
 
 TEST(BinKeys, BlockKeysEqualTheKeysOfOneValue) {
+  using keldrix::core::detail::MultiDimensionalKeying;
+  using keldrix::core::detail::OneDimensionalKeying;
   const auto values = keyProbeValues();
-  expectBlockKeysEqualOneByOne<7, true>(values);
-  expectBlockKeysEqualOneByOne<7, false>(values);
-  expectBlockKeysEqualOneByOne<10, true>(values);
-  expectBlockKeysEqualOneByOne<10, false>(values);
-  expectBlockKeysEqualOneByOne<14, true>(values);
-  expectBlockKeysEqualOneByOne<14, false>(values);
+  [&]<class... Keying>() { (expectBlockKeysEqualOneByOne<Keying>(values), ...); }
+      .template operator()<OneDimensionalKeying<7, true>, OneDimensionalKeying<7, false>,
+                           OneDimensionalKeying<10, true>, OneDimensionalKeying<10, false>,
+                           OneDimensionalKeying<14, true>, OneDimensionalKeying<14, false>,
+                           MultiDimensionalKeying<4, 6, true>, MultiDimensionalKeying<4, 6, false>,
+                           MultiDimensionalKeying<3, 5, true>, MultiDimensionalKeying<3, 5, false>>();
 }
 
 TEST(Classification, SpecialValuesAreCountedInTheirCounters) {

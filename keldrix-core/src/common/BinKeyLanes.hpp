@@ -1,8 +1,9 @@
 #pragma once
 
-// The 1-D bin keys of a block of binary64 values, four at a time on x86-64 processors with
-// AVX2 (chosen at run time), one at a time elsewhere. The keys equal oneDimensionalKey's; a
-// NaN, infinity or zero gets kSpecialKey instead, so that the caller counts it by its kind.
+// The bin keys of a block of binary64 values, four at a time on x86-64 processors with AVX2
+// (chosen at run time), one at a time elsewhere. A keying names the key: the 1-D keying
+// equals oneDimensionalKey but gives a NaN, infinity or zero kSpecialKey, so that the caller
+// counts it by its kind; the multi-dimensional keying equals multiDimensionalKey.
 //
 // The four-lane form has no branch. AVX2 has no 64-bit leading-zero count, so the leading
 // one of the magnitude word W = e * 2^52 + f is found through the FPU: a lane x below 2^52,
@@ -18,13 +19,8 @@
 
 namespace keldrix::core::detail {
 
-// Never a key: the widest 1-D key has 20 bits.
+// Never a key: the widest key has 20 bits.
 inline constexpr std::uint32_t kSpecialKey = UINT32_MAX;
-
-template <unsigned P, bool DefaultMode>
-inline std::uint32_t oneDimensionalKeyOrSpecial(std::uint64_t bits) {
-  return isActiveCode(tleCode64(bits)) ? oneDimensionalKey<Binary64, P>(bits, DefaultMode) : kSpecialKey;
-}
 
 #if defined(__x86_64__)
 
@@ -33,51 +29,90 @@ using I64x4 = std::int64_t __attribute__((vector_size(32)));
 using F64x4 = double __attribute__((vector_size(32)));
 using U32x4 = std::uint32_t __attribute__((vector_size(16)));
 
+#define KELDRIX_AVX2_INLINE [[gnu::target("avx2"), gnu::always_inline]] inline
+
 // The lanes' bits as another vector type of the same size.
 template <class To, class From>
-[[gnu::target("avx2"), gnu::always_inline]] inline To lanesAs(From lanes) {
+KELDRIX_AVX2_INLINE To lanesAs(From lanes) {
   return __builtin_bit_cast(To, lanes);
 }
 
 // floor(log2 x) of every lane, for 0 < x < 2^52; -1023 for x = 0.
-[[gnu::target("avx2"), gnu::always_inline]] inline I64x4 floorLog2Lanes(U64x4 x) {
+KELDRIX_AVX2_INLINE I64x4 floorLog2Lanes(U64x4 x) {
   const F64x4 exact = lanesAs<F64x4>(x | 0x4330000000000000ull) - 0x1p52;
   return lanesAs<I64x4>(lanesAs<U64x4>(exact) >> 52) - 1023;
 }
 
-// The keys of four values (lanes compare as signed: every compared quantity is small).
-template <unsigned P, bool DefaultMode>
-[[gnu::target("avx2"), gnu::always_inline]] inline U32x4 oneDimensionalKeyLanes(U64x4 bits) {
-  using Format = Binary64;
-  constexpr std::int64_t kSaturation = 15;  // of the 4-bit classes
-  constexpr std::int64_t kLowestLead = Format::kTop - (kSaturation - 1);
-  const I64x4 b = lanesAs<I64x4>((bits >> Format::kFractionBits) & Format::kExponentMax);
-  const U64x4 fraction = bits & ((std::uint64_t{1} << Format::kFractionBits) - 1);
-  const I64x4 atLeastOne = b >= static_cast<std::int64_t>(Format::kBias);
-  constexpr std::int64_t kBelowOneBase = DefaultMode ? Format::kBias - 1 : Format::kBias;
-  const I64x4 e = atLeastOne ? b - static_cast<std::int64_t>(Format::kBias) : kBelowOneBase - b;
-  const U64x4 word = (lanesAs<U64x4>(e) << Format::kFractionBits) | fraction;
-  const I64x4 lead = e != 0 ? Format::kFractionBits + floorLog2Lanes(lanesAs<U64x4>(e))
-                            : floorLog2Lanes(fraction);
+// Binary64's constants as lane values (lanes compare as signed: every compared quantity is small).
+inline constexpr std::int64_t kBiasLane = Binary64::kBias;
+inline constexpr std::int64_t kExponentMaxLane = Binary64::kExponentMax;
+
+KELDRIX_AVX2_INLINE I64x4 biasedExponentLanes(U64x4 bits) {
+  return lanesAs<I64x4>((bits >> Binary64::kFractionBits) & Binary64::kExponentMax);
+}
+
+// (class << P) | precision of four values for a C-bit class.
+template <unsigned C, unsigned P, bool DefaultMode>
+KELDRIX_AVX2_INLINE I64x4 classAndPrecisionLanes(U64x4 bits) {
+  constexpr std::int64_t kSaturation = (1 << C) - 1;
+  constexpr std::int64_t kLowestLead = Binary64::kTop - (kSaturation - 1);
+  constexpr std::int64_t kBelowOneBase = DefaultMode ? kBiasLane - 1 : kBiasLane;
+  const I64x4 b = biasedExponentLanes(bits);
+  const U64x4 fraction = bits & ((std::uint64_t{1} << Binary64::kFractionBits) - 1);
+  const I64x4 e = b >= kBiasLane ? b - kBiasLane : kBelowOneBase - b;
+  const U64x4 word = (lanesAs<U64x4>(e) << Binary64::kFractionBits) | fraction;
+  const I64x4 lead = e != 0 ? Binary64::kFractionBits + floorLog2Lanes(lanesAs<U64x4>(e)) : floorLog2Lanes(fraction);
   const I64x4 saturated = lead < kLowestLead;
   const I64x4 shift = saturated ? kLowestLead - P : lead - P;
   const I64x4 precision = lanesAs<I64x4>(word >> lanesAs<U64x4>(shift)) & ((1 << P) - 1);
-  const I64x4 magnitudeClass = saturated ? kSaturation : Format::kTop - lead;
-  const I64x4 key = (lanesAs<I64x4>(bits >> 63) << (P + 5)) | ((~atLeastOne & 1) << (P + 4)) |
-                    (magnitudeClass << P) | precision;
-  const I64x4 special = (b == Format::kExponentMax) | (lanesAs<I64x4>(bits << 1) == 0);
-  return __builtin_convertvector(special ? -1 : key, U32x4);
+  return ((saturated ? kSaturation : Binary64::kTop - lead) << P) | precision;
 }
 
-// Keys the first n - n % 4 values; returns how many it keyed.
+KELDRIX_AVX2_INLINE U32x4 narrowLanes(I64x4 lanes) { return __builtin_convertvector(lanes, U32x4); }
+
+#endif
+
+// 1-D keys: sign, below-one flag, 4-bit class, P precision bits; kSpecialKey for specials.
 template <unsigned P, bool DefaultMode>
-[[gnu::target("avx2")]] std::int32_t oneDimensionalKeysAvx2(const double* values, std::int32_t n,
-                                                             std::uint32_t* keys) {
+struct OneDimensionalKeying {
+  static std::uint32_t key(std::uint64_t bits) {
+    return isActiveCode(tleCode64(bits)) ? oneDimensionalKey<Binary64, P>(bits, DefaultMode) : kSpecialKey;
+  }
+#if defined(__x86_64__)
+  KELDRIX_AVX2_INLINE static U32x4 keys(U64x4 bits) {
+    const I64x4 b = biasedExponentLanes(bits);
+    const I64x4 key = (lanesAs<I64x4>(bits >> 63) << (P + 5)) | ((b < kBiasLane) & (1 << (P + 4))) |
+                      classAndPrecisionLanes<4, P, DefaultMode>(bits);
+    const I64x4 special = (b == kExponentMaxLane) | (lanesAs<I64x4>(bits << 1) == 0);
+    return narrowLanes(special ? -1 : key);
+  }
+#endif
+};
+
+// Multi-dimensional keys: C-bit class, P precision bits; 0 for NaN and infinities.
+template <unsigned C, unsigned P, bool DefaultMode>
+struct MultiDimensionalKeying {
+  static std::uint32_t key(std::uint64_t bits) { return multiDimensionalKey<Binary64, C, P>(bits, DefaultMode); }
+#if defined(__x86_64__)
+  KELDRIX_AVX2_INLINE static U32x4 keys(U64x4 bits) {
+    const I64x4 key = classAndPrecisionLanes<C, P, DefaultMode>(bits);
+    return narrowLanes(biasedExponentLanes(bits) == kExponentMaxLane ? 0 : key);
+  }
+#endif
+};
+
+#if defined(__x86_64__)
+
+#undef KELDRIX_AVX2_INLINE
+
+// Keys the first n - n % 4 values; returns how many it keyed.
+template <class Keying>
+[[gnu::target("avx2")]] std::int32_t keyBlockAvx2(const double* values, std::int32_t n, std::uint32_t* keys) {
   std::int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     U64x4 bits;
     std::memcpy(&bits, values + i, sizeof(bits));
-    const U32x4 lanes = oneDimensionalKeyLanes<P, DefaultMode>(bits);
+    const U32x4 lanes = Keying::keys(bits);
     std::memcpy(keys + i, &lanes, sizeof(lanes));
   }
   return i;
@@ -90,14 +125,14 @@ inline bool hasAvx2() {
 
 #endif
 
-// hot: the keys of n values, or kSpecialKey for the specials among them.
-template <unsigned P, bool DefaultMode>
-inline void oneDimensionalKeys(const double* values, std::int32_t n, std::uint32_t* keys) {
+// hot: the keys of n values.
+template <class Keying>
+inline void keyBlock(const double* values, std::int32_t n, std::uint32_t* keys) {
   std::int32_t i = 0;
 #if defined(__x86_64__)
-  if (hasAvx2()) i = oneDimensionalKeysAvx2<P, DefaultMode>(values, n, keys);
+  if (hasAvx2()) i = keyBlockAvx2<Keying>(values, n, keys);
 #endif
-  for (; i < n; ++i) keys[i] = oneDimensionalKeyOrSpecial<P, DefaultMode>(std::bit_cast<std::uint64_t>(values[i]));
+  for (; i < n; ++i) keys[i] = Keying::key(std::bit_cast<std::uint64_t>(values[i]));
 }
 
 }  // namespace keldrix::core::detail

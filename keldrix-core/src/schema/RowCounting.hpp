@@ -1,11 +1,11 @@
 #pragma once
 
-// The counting loops of every build. Each keys a block of rows first and counts the block
-// after. A multi-dimensional build converts its rows to binary64 patterns by a short loop
-// typed by the arrays' element types; one untyped loop per configuration then keys and
-// counts them, so the build compiles its counting once whatever the number of element-type
-// combinations. A 1-D build keys four values at a time where the processor can. The key
-// mode is a template argument, so the key computation has no branch on it.
+// The counting loops of every build. Each keys a block of rows first, four values at a time
+// where the processor can, and counts the block after. A multi-dimensional build converts
+// its rows to binary64 by a short loop typed by the arrays' element types; one untyped loop
+// per configuration then keys and counts them, so the build compiles its counting once
+// whatever the number of element-type combinations. The key mode is a template argument,
+// so the key computation has no branch on it.
 //
 // While a trie that can outgrow the second-level cache counts one row, the nodes of rows a
 // few ahead are prefetched, the deeper levels for the nearer rows, so that every pointer a
@@ -30,25 +30,20 @@ inline constexpr std::int32_t kBlockRows = 512;
 // Rows ahead of the one being counted whose nodes are prefetched, per level.
 inline constexpr std::int32_t kPrefetchStride = 8;
 
-template <class T>
-inline std::uint64_t valueBits(T value) {
-  return std::bit_cast<std::uint64_t>(static_cast<double>(value));
-}
-
-// Converts the rows of `columns` block by block and hands each block to `count`, which
-// returns the in-block index of the row that stopped the build, or -1. Returns the stopping
-// row, or -1 when every row was counted.
+// Converts the rows of `columns` to binary64 block by block, row after row, and hands each
+// block to `count`, which returns the in-block index of the row that stopped the build, or
+// -1. Returns the stopping row, or -1 when every row was counted.
 template <std::size_t Dims, class Count, class... T>
 std::int32_t countInBlocks(std::int32_t rows, Count&& count, const T*... columns) {
   static_assert(sizeof...(T) == Dims);
-  std::array<std::uint64_t, kBlockRows * Dims> bits;
+  std::array<double, kBlockRows * Dims> values;
   for (std::int32_t start = 0; start < rows; start += kBlockRows) {
     const std::int32_t n = std::min(kBlockRows, rows - start);
     for (std::int32_t row = 0; row < n; ++row) {
       std::size_t d = 0;
-      ((bits[static_cast<std::size_t>(row) * Dims + d++] = valueBits(columns[start + row])), ...);
+      ((values[static_cast<std::size_t>(row) * Dims + d++] = static_cast<double>(columns[start + row])), ...);
     }
-    const std::int32_t stop = count(bits.data(), n);
+    const std::int32_t stop = count(values.data(), n);
     if (stop >= 0) return start + stop;
   }
   return -1;
@@ -78,8 +73,8 @@ constexpr std::uint64_t fullTreeBytes() {
 
 // The root of a 1-D trie is the top of its path; a multi-dimensional root stands above it.
 template <class Shape>
-constexpr bool kPrefetchNodes =
-    fullTreeBytes<typename Shape::Root, deepestPath<Shape>() + (Shape::kDims == 1 ? 0 : 1)>() > (std::uint64_t{1} << 20);
+constexpr bool kPrefetchNodes = fullTreeBytes<typename Shape::Root, deepestPath<Shape>() + (Shape::kDims == 1 ? 0 : 1)>() >
+                                 (std::uint64_t{1} << 20);
 
 // The prefetch helpers are always inlined: a call of one, having no effect the compiler can
 // see, would otherwise be dropped as dead code together with its prefetches.
@@ -133,7 +128,7 @@ template <class Shape, bool DefaultMode, class T>
   for (std::int32_t start = 0; start < n; start += kBlockRows) {
     const std::int32_t block = std::min(kBlockRows, n - start);
     const double* doubles = blockAsDoubles(values + start, block, converted);
-    oneDimensionalKeys<Shape::kPrecisionBits, DefaultMode>(doubles, block, keys.data());
+    keyBlock<OneDimensionalKeying<Shape::kPrecisionBits, DefaultMode>>(doubles, block, keys.data());
     for (std::int32_t i = 0; i < block; ++i) {
       if constexpr (kPrefetchNodes<Shape>) {
         // The root is level 0 of a 1-D path and stays in cache; its children are prefetched.
@@ -162,15 +157,16 @@ struct KeyedRow {
   std::uint32_t active;
 };
 
-template <class Shape, bool DefaultMode>
-inline KeyedRow keyRow(const std::uint64_t* bits) {
+// The keyed row of a row's values, given the key of every one of them.
+template <class Shape>
+inline KeyedRow keyRow(const double* values, const std::uint32_t* valueKeys) {
   std::array<std::uint32_t, Shape::kDims> keys;
   std::uint32_t index = 0;
   std::uint32_t active = 0;
   for (unsigned d = 0; d < Shape::kDims; ++d) {
-    const std::uint32_t code = tleCode64(bits[d]);
+    const std::uint32_t code = tleCode64(std::bit_cast<std::uint64_t>(values[d]));
     index = (index << 3) | code;
-    if (isActiveCode(code)) keys[active++] = Shape::key(bits[d], DefaultMode);
+    if (isActiveCode(code)) keys[active++] = valueKeys[d];
   }
   return {Shape::combine(keys.data(), active), index, active};
 }
@@ -197,10 +193,14 @@ template <class Shape, unsigned Target>
 // under the root slot of its TLE index, its interleaved key descending one level per active
 // value. Returns the index of the row after which the byte total passed the cap, or -1.
 template <class Shape, bool DefaultMode>
-[[gnu::noinline]] std::int32_t countRows(typename Shape::Root& root, const std::uint64_t* bits, std::int32_t n,
+[[gnu::noinline]] std::int32_t countRows(typename Shape::Root& root, const double* values, std::int32_t n,
                                          SpecialCounts& counts, std::uint64_t& bytes) {
+  std::array<std::uint32_t, kBlockRows * Shape::kDims> valueKeys;
+  keyBlock<typename Shape::template Keying<DefaultMode>>(values, n * Shape::kDims, valueKeys.data());
   std::array<KeyedRow, kBlockRows> rows;
-  for (std::int32_t i = 0; i < n; ++i) rows[i] = keyRow<Shape, DefaultMode>(bits + i * Shape::kDims);
+  for (std::int32_t i = 0; i < n; ++i) {
+    rows[i] = keyRow<Shape>(values + i * Shape::kDims, valueKeys.data() + i * Shape::kDims);
+  }
   for (std::int32_t i = 0; i < n; ++i) {
     if constexpr (kPrefetchNodes<Shape>) {
       prefetchAhead<deepestPath<Shape>()>(

@@ -92,9 +92,9 @@ std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCoun
   requireEqualLengths(first, rest...);
   auto root = std::make_unique<Root>();
   bytes += sizeof(Root);
-  const auto count = [&](const std::uint64_t* bits, std::int32_t n) {
-    return default_mode ? countRows<Shape, true>(*root, bits, n, counts, bytes)
-                        : countRows<Shape, false>(*root, bits, n, counts, bytes);
+  const auto count = [&](const double* values, std::int32_t n) {
+    return default_mode ? countRows<Shape, true>(*root, values, n, counts, bytes)
+                        : countRows<Shape, false>(*root, values, n, counts, bytes);
   };
   withTypedColumns(
       [&](const auto*... columns) {

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/BinKeys.hpp"
+#include "common/BinKeyLanes.hpp"
 #include "common/BitCodec.hpp"
 #include "common/Config.hpp"
 #include "schema/TriePath.hpp"
@@ -16,7 +16,8 @@ namespace keldrix::core::detail {
 
 // 10-bit keys (4-bit class, 6 precision bits), interleaved in all-high-then-all-low order.
 struct PreciseKeys {
-  static std::uint32_t key(std::uint64_t bits, bool default_mode) { return createInternal10Bit(bits, default_mode); }
+  template <bool DefaultMode>
+  using Keying = MultiDimensionalKeying<4, 6, DefaultMode>;
   static std::uint64_t combine(const std::uint32_t* keys, unsigned active) {
     return interleave<PreciseHalves>(keys, active);
   }
@@ -24,7 +25,8 @@ struct PreciseKeys {
 
 // 8-bit keys (3-bit class, 5 precision bits), interleaved in all-high-then-all-low order.
 struct FastKeys {
-  static std::uint32_t key(std::uint64_t bits, bool default_mode) { return createInternal8Bit(bits, default_mode); }
+  template <bool DefaultMode>
+  using Keying = MultiDimensionalKeying<3, 5, DefaultMode>;
   static std::uint64_t combine(const std::uint32_t* keys, unsigned active) {
     return interleave<FastHalves>(keys, active);
   }
