@@ -56,8 +56,8 @@ std::vector<char> generate(const Columns& columns, bool mode = true) {
 
 template <class Shape>
 std::unique_ptr<typename Shape::Root> buildTree(const Columns& columns, std::uint64_t& bytes, SpecialCounts& counts) {
-  return withViews<Shape>(columns,
-                          [&](const auto&... arrays) { return builds::buildTle<Shape>(bytes, counts, true, arrays...); });
+  return withViews<Shape>(
+      columns, [&](const auto&... arrays) { return builds::buildTle<Shape>(bytes, counts, true, arrays...); });
 }
 
 template <class Shape>
@@ -189,8 +189,8 @@ TYPED_TEST(MultiDimensional, UnknownElementTypeIsRefusedBeforeAnyRow) {
   arrays.back().type = static_cast<FPH_dtype>(4);
   SpecialCounts counts;
   std::uint64_t bytes = 0;
-  EXPECT_THROW(std::apply([&](const auto&... a) { return builds::buildTle<TypeParam>(bytes, counts, true, a...); }, arrays),
-               std::runtime_error);
+  const auto build = [&](const auto&... a) { return builds::buildTle<TypeParam>(bytes, counts, true, a...); };
+  EXPECT_THROW(std::apply(build, arrays), std::runtime_error);
   EXPECT_EQ(counts.nan, 0u);
 }
 
@@ -341,8 +341,8 @@ TEST(Trie2DxPc, GeneratorComesOnlyFromTheRegistry) {
   EXPECT_THROW(generator->generate({&x}, true), std::invalid_argument);
   keldrix::core::api::KeldrixOptions options;
   options.dimensions = 2;
-  EXPECT_EQ(static_cast<std::uint8_t>(keldrix::core::api::KeldrixGeneratorFactory::create(options)->generate({&x, &y}, true)[8]),
-            0x11);
+  const auto twoDimensional = keldrix::core::api::KeldrixGeneratorFactory::create(options)->generate({&x, &y}, true);
+  EXPECT_EQ(static_cast<std::uint8_t>(twoDimensional[8]), 0x11);
 }
 
 TEST(Trie3DxPc, WorkedPayloadsAndSlices) {

@@ -119,7 +119,8 @@ TEST(Reader, FourDimensionalConfigurationsAreNotReadYet) {
 
 class Writer : public testing::Test {
  protected:
-  std::filesystem::path directory = std::filesystem::temp_directory_path() / ("keldrix-writer-" + std::to_string(::getpid()));
+  std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / ("keldrix-writer-" + std::to_string(::getpid()));
   void SetUp() override { std::filesystem::create_directories(directory); }
   void TearDown() override { std::filesystem::remove_all(directory); }
   std::string contents(const std::filesystem::path& path) {

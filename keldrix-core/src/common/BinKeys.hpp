@@ -72,7 +72,8 @@ constexpr std::uint32_t oneDimensionalKey(typename Format::Bits bits, bool defau
   if (b == Format::kExponentMax) return 0;
   const auto sign = static_cast<std::uint32_t>(bits >> (sizeof(bits) * 8 - 1));
   const std::uint32_t below = b < Format::kBias;
-  return (sign << (P + 5)) | (below << (P + 4)) | classAndPrecision<Format, 4, P>(magnitudeWord<Format>(bits, default_mode));
+  const std::uint32_t magnitude = classAndPrecision<Format, 4, P>(magnitudeWord<Format>(bits, default_mode));
+  return (sign << (P + 5)) | (below << (P + 4)) | magnitude;
 }
 
 // Multi-dimensional key: C-bit class and P precision bits; sign and range live in the TLE code.

@@ -71,10 +71,13 @@ constexpr std::uint64_t fullTreeBytes() {
   }
 }
 
-// The root of a 1-D trie is the top of its path; a multi-dimensional root stands above it.
+// The levels of a trie, root included: a 1-D root is the top of its path; a multi-dimensional
+// root stands above its paths.
 template <class Shape>
-constexpr bool kPrefetchNodes = fullTreeBytes<typename Shape::Root, deepestPath<Shape>() + (Shape::kDims == 1 ? 0 : 1)>() >
-                                 (std::uint64_t{1} << 20);
+constexpr unsigned kTreeLevels = deepestPath<Shape>() + (Shape::kDims == 1 ? 0 : 1);
+
+template <class Shape>
+constexpr bool kPrefetchNodes = fullTreeBytes<typename Shape::Root, kTreeLevels<Shape>>() > (std::uint64_t{1} << 20);
 
 // The prefetch helpers are always inlined: a call of one, having no effect the compiler can
 // see, would otherwise be dropped as dead code together with its prefetches.

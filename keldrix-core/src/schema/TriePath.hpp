@@ -115,7 +115,8 @@ void sumTleCounts(typename Shape::Root& root) {
   forEachSetBit(root.presence.words(), [&](std::size_t slot) {
     auto* child = root.children[slot].get();
     if (child == nullptr) return;
-    const auto active = static_cast<unsigned>(std::popcount(activeMask(static_cast<std::uint32_t>(slot), Shape::kDims)));
+    const std::uint32_t mask = activeMask(static_cast<std::uint32_t>(slot), Shape::kDims);
+    const auto active = static_cast<unsigned>(std::popcount(mask));
     [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
       ((active == A + 1 ? static_cast<void>(sumPathCounts<Shape, A + 1, 0>(*child)) : void()), ...);
     }(std::make_integer_sequence<unsigned, Shape::kDims>{});
