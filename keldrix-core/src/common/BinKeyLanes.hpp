@@ -54,9 +54,9 @@ KELDRIX_AVX2_INLINE I64x4 biasedExponentLanes(U64x4 bits) {
 // (class << P) | precision of four values for a C-bit class.
 template <unsigned C, unsigned P, bool DefaultMode>
 KELDRIX_AVX2_INLINE I64x4 classAndPrecisionLanes(U64x4 bits) {
-  constexpr std::int64_t kSaturation = (1 << C) - 1;
-  constexpr std::int64_t kLowestLead = Binary64::kTop - (kSaturation - 1);
-  constexpr std::int64_t kBelowOneBase = DefaultMode ? kBiasLane - 1 : kBiasLane;
+  constexpr std::int64_t kSaturation = MagnitudeClasses<Binary64, C>::kSaturation;
+  constexpr std::int64_t kLowestLead = MagnitudeClasses<Binary64, C>::kLowestLead;
+  constexpr std::int64_t kBelowOneBase = belowOneBase<Binary64>(DefaultMode);
   const I64x4 b = biasedExponentLanes(bits);
   const U64x4 fraction = bits & ((std::uint64_t{1} << Binary64::kFractionBits) - 1);
   const I64x4 e = b >= kBiasLane ? b - kBiasLane : kBelowOneBase - b;

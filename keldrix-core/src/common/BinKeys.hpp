@@ -38,6 +38,12 @@ constexpr typename Format::Bits biasedExponent(typename Format::Bits bits) {
   return (bits >> Format::kFractionBits) & Format::kExponentMax;
 }
 
+// e of a biased exponent below the bias is belowOneBase - b.
+template <class Format>
+constexpr typename Format::Bits belowOneBase(bool default_mode) {
+  return default_mode ? Format::kBias - 1 : Format::kBias;
+}
+
 template <class Format>
 constexpr typename Format::Bits magnitudeWord(typename Format::Bits bits, bool default_mode) {
   using Bits = typename Format::Bits;
@@ -45,18 +51,24 @@ constexpr typename Format::Bits magnitudeWord(typename Format::Bits bits, bool d
   const Bits fraction = bits & ((Bits{1} << Format::kFractionBits) - 1);
   // Selected without a branch: which side of one a value lies on is data-dependent.
   const Bits atLeastOne = Bits{0} - static_cast<Bits>(b >= Format::kBias);
-  const Bits belowOneBase = default_mode ? Format::kBias - 1 : Format::kBias;
-  const Bits e = ((b - Format::kBias) & atLeastOne) | ((belowOneBase - b) & ~atLeastOne);
+  const Bits e = ((b - Format::kBias) & atLeastOne) | ((belowOneBase<Format>(default_mode) - b) & ~atLeastOne);
   return (e << Format::kFractionBits) | fraction;
 }
+
+// The C-bit classes of a format: classes 0 .. kSaturation - 1 by the leading one of W, from
+// bit kTop down to kLowestLead; kSaturation for every W below.
+template <class Format, unsigned C>
+struct MagnitudeClasses {
+  static constexpr unsigned kSaturation = (1u << C) - 1;
+  static constexpr unsigned kLowestLead = Format::kTop - (kSaturation - 1);
+};
 
 // (class << P) | precision for a C-bit class and P precision bits.
 template <class Format, unsigned C, unsigned P>
 constexpr std::uint32_t classAndPrecision(typename Format::Bits word) {
   using Bits = typename Format::Bits;
-  constexpr unsigned kLastClass = (1u << C) - 2;
-  constexpr unsigned kSaturation = (1u << C) - 1;
-  constexpr unsigned kLowestLead = Format::kTop - kLastClass;
+  constexpr unsigned kSaturation = MagnitudeClasses<Format, C>::kSaturation;
+  constexpr unsigned kLowestLead = MagnitudeClasses<Format, C>::kLowestLead;
   if (word >= (Bits{1} << kLowestLead)) {
     const unsigned lead = static_cast<unsigned>(std::bit_width(word)) - 1;
     const auto precision = static_cast<std::uint32_t>((word >> (lead - P)) & ((Bits{1} << P) - 1));
