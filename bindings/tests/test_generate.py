@@ -13,8 +13,10 @@ NAMED = [
     ("generate_3DxF", 3, 0x20),
     ("generate_3DxP", 3, 0x21),
     ("generate_3DxPc", 3, 0x22),
+    ("generate_4DxF", 4, 0x30),
+    ("generate_4DxP", 4, 0x31),
 ]
-NOT_BUILT = [("generate_4DxF", "4DxF"), ("generate_4DxP", "4DxP"), ("generate_4DxPc", "4DxPc")]
+NOT_BUILT = [("generate_4DxPc", "4DxPc")]
 
 # Values that float64, float32, int32 and int64 all hold exactly.
 SHARED_VALUES = [-70000, -3, -1, 0, 1, 2, 5, 1000, 123456, 7, 0, -1]
@@ -171,13 +173,8 @@ def test_generate_sets_dimensions_on_a_copy():
 
 @pytest.mark.parametrize("arity", [1, 2, 3, 4])
 def test_generate_reaches_every_non_compact_configuration(arity):
-    wires = {1: 0x02, 2: 0x11, 3: 0x21}
-    arrays = columns(arity)
-    if arity == 4:
-        with pytest.raises(RuntimeError, match="4DxP generation is not built yet"):
-            pykeldrix.generate(*arrays)
-    else:
-        assert pykeldrix.generate(*arrays)[8] == wires[arity]
+    wires = {1: 0x02, 2: 0x11, 3: 0x21, 4: 0x31}
+    assert pykeldrix.generate(*columns(arity))[8] == wires[arity]
 
 
 @pytest.mark.parametrize(

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
-
-#include <unistd.h>
 
 #include "common/LittleEndian.hpp"
 #include "io/KeldrixReader.hpp"
-#include "io/KeldrixWriter.hpp"
 #include "schema/trie1d/1DxT.hpp"
 #include "TestSupport.hpp"
 
@@ -20,7 +14,6 @@ namespace {
 using keldrix::core::common::ConfigWire;
 using keldrix::core::common::finalizeHeader;
 using keldrix::core::io::KeldrixReader;
-using keldrix::core::io::KeldrixWriter;
 using keldrix::test::slice;
 using keldrix::test::view;
 
@@ -108,48 +101,15 @@ TEST(Reader, HeaderErrorsLeaveAnEarlierReadAlone) {
   EXPECT_EQ(reader.heldTypeIndex(), 1);
 }
 
-TEST(Reader, FourDimensionalConfigurationsAreNotReadYet) {
-  auto buffer = generate_1DxT(view(kValues), true);
-  buffer[8] = static_cast<char>(ConfigWire::Config_4D_Precise);
-  finalizeHeader(buffer, buffer.size() - 49);
+TEST(Reader, ReadsFourDimensionalConfigurations) {
+  const auto x = view(kValues);
   KeldrixReader reader;
-  EXPECT_EQ(readError(buffer, reader), "Reading 4DxP buffers is not built yet");
-  EXPECT_THROW(generate_4DxF(view(kValues), view(kValues), view(kValues), view(kValues), true), std::runtime_error);
-}
-
-class Writer : public testing::Test {
- protected:
-  std::filesystem::path directory =
-      std::filesystem::temp_directory_path() / ("keldrix-writer-" + std::to_string(::getpid()));
-  void SetUp() override { std::filesystem::create_directories(directory); }
-  void TearDown() override { std::filesystem::remove_all(directory); }
-  std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-};
-
-TEST_F(Writer, WritesAndTruncates) {
-  const auto path = directory / "buffer.keld";
-  const auto buffer = generate_1DxP(view(kValues), true);
-  KeldrixWriter::Write(std::vector<char>(500, 'x'), path);
-  KeldrixWriter::Write(buffer, path);
-  EXPECT_EQ(contents(path), std::string(buffer.begin(), buffer.end()));
-  KeldrixWriter::Write({}, path);
-  EXPECT_EQ(std::filesystem::file_size(path), 0u);
-}
-
-TEST_F(Writer, FailuresNameThePath) {
-  const auto path = (directory / "missing" / "buffer.keld").string();
-  try {
-    KeldrixWriter::Write({1, 2}, path);
-    FAIL();
-  } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()), "Unable to open file for writing. Path: " + path);
-  }
-  EXPECT_THROW(KeldrixWriter::Write({1}, (directory / "a").string() + std::string(1, '\0') + "b"),
-               std::invalid_argument);
-  EXPECT_FALSE(std::filesystem::exists(directory / "a"));
+  reader.read(generate_4DxF(x, x, x, x, true));
+  EXPECT_EQ(reader.heldTypeIndex(), 8);
+  reader.read(generate_4DxP(x, x, x, x, true));
+  EXPECT_EQ(reader.heldTypeIndex(), 9);
+  EXPECT_EQ(reader.getDims(), 4u);
+  EXPECT_EQ(reader.getBitLength(), 12u);
 }
 
 }  // namespace

@@ -81,8 +81,9 @@ struct OneDimensionalKeying {
 #if defined(__x86_64__)
   KELDRIX_AVX2_INLINE static U32x4 keys(U64x4 bits) {
     const I64x4 b = biasedExponentLanes(bits);
-    const I64x4 key = (lanesAs<I64x4>(bits >> 63) << (P + 5)) | ((b < kBiasLane) & (1 << (P + 4))) |
-                      classAndPrecisionLanes<4, P, DefaultMode>(bits);
+    constexpr unsigned C = kOneDimensionalClassBits;
+    const I64x4 key = (lanesAs<I64x4>(bits >> 63) << (P + C + 1)) | ((b < kBiasLane) & (1 << (P + C))) |
+                      classAndPrecisionLanes<C, P, DefaultMode>(bits);
     const I64x4 special = (b == kExponentMaxLane) | (lanesAs<I64x4>(bits << 1) == 0);
     return narrowLanes(special ? -1 : key);
   }

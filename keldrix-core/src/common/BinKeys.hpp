@@ -77,6 +77,9 @@ constexpr std::uint32_t classAndPrecision(typename Format::Bits word) {
   return (kSaturation << P) | static_cast<std::uint32_t>(word >> (kLowestLead - P));
 }
 
+// Every 1-D key has a 4-bit magnitude class.
+inline constexpr unsigned kOneDimensionalClassBits = 4;
+
 // 1-D key: sign, below-one flag, 4-bit class, P precision bits.
 template <class Format, unsigned P>
 constexpr std::uint32_t oneDimensionalKey(typename Format::Bits bits, bool default_mode) {
@@ -84,8 +87,9 @@ constexpr std::uint32_t oneDimensionalKey(typename Format::Bits bits, bool defau
   if (b == Format::kExponentMax) return 0;
   const auto sign = static_cast<std::uint32_t>(bits >> (sizeof(bits) * 8 - 1));
   const std::uint32_t below = b < Format::kBias;
-  const std::uint32_t magnitude = classAndPrecision<Format, 4, P>(magnitudeWord<Format>(bits, default_mode));
-  return (sign << (P + 5)) | (below << (P + 4)) | magnitude;
+  constexpr unsigned C = kOneDimensionalClassBits;
+  const std::uint32_t magnitude = classAndPrecision<Format, C, P>(magnitudeWord<Format>(bits, default_mode));
+  return (sign << (P + C + 1)) | (below << (P + C)) | magnitude;
 }
 
 // Multi-dimensional key: C-bit class and P precision bits; sign and range live in the TLE code.

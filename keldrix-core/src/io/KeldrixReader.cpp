@@ -8,7 +8,6 @@
 namespace keldrix::core::io {
 namespace {
 
-using common::ConfigWire;
 using common::wireText;
 
 template <class Shape>
@@ -29,20 +28,13 @@ KeldrixType readTrie(const std::vector<char>& buffer, const common::KeldrixHeade
                              " payload bytes, the buffer holds " +
                              std::to_string(buffer.size() - header.header_length));
   }
-  const std::size_t payload = header.header_length;
-  switch (header.config) {
-    case ConfigWire::Config_1D_Tiny: return readTrie<schema::trie1d::Trie1DxT>(buffer, payload);
-    case ConfigWire::Config_1D_Fast: return readTrie<schema::trie1d::Trie1DxF>(buffer, payload);
-    case ConfigWire::Config_1D_Precise: return readTrie<schema::trie1d::Trie1DxP>(buffer, payload);
-    case ConfigWire::Config_2D_Fast: return readTrie<schema::trie2d::Trie2DxF>(buffer, payload);
-    case ConfigWire::Config_2D_Precise: return readTrie<schema::trie2d::Trie2DxP>(buffer, payload);
-    case ConfigWire::Config_3D_Fast: return readTrie<schema::trie3d::Trie3DxF>(buffer, payload);
-    case ConfigWire::Config_3D_Precise: return readTrie<schema::trie3d::Trie3DxP>(buffer, payload);
-    case ConfigWire::Config_4D_Fast: throw std::runtime_error("Reading 4DxF buffers is not built yet");
-    case ConfigWire::Config_4D_Precise: throw std::runtime_error("Reading 4DxP buffers is not built yet");
-  }
-  KELDRIX_LOG_ERROR("Unsupported trie configuration: 0x{:02x}", static_cast<std::uint8_t>(header.config));
-  throw std::runtime_error("Unsupported Keldrix format");
+  return detail::visitShape(
+      static_cast<std::uint8_t>(header.config),
+      [&]<class Shape>() { return readTrie<Shape>(buffer, header.header_length); },
+      [&]() -> KeldrixType {
+        KELDRIX_LOG_ERROR("Unsupported trie configuration: 0x{:02x}", static_cast<std::uint8_t>(header.config));
+        throw std::runtime_error("Unsupported Keldrix format");
+      });
 }
 
 }  // namespace

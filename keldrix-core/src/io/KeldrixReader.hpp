@@ -6,24 +6,14 @@
 #include <vector>
 
 #include "common/Header.hpp"
-#include "schema/trie1d/1DxF.hpp"
-#include "schema/trie1d/1DxP.hpp"
-#include "schema/trie1d/1DxT.hpp"
-#include "schema/trie2d/2DxF.hpp"
-#include "schema/trie2d/2DxP.hpp"
-#include "schema/trie3d/3DxF.hpp"
-#include "schema/trie3d/3DxP.hpp"
-#include "schema/trie4d/4DxF.hpp"
-#include "schema/trie4d/4DxP.hpp"
+#include "schema/ConfigTable.hpp"
 
 namespace keldrix::core::io {
 
-// The tree of a read buffer; the alternative's index names the configuration.
-using KeldrixType =
-    std::variant<std::monostate, std::unique_ptr<TrieNode_13>, std::unique_ptr<TrieNode_16>,
-                 std::unique_ptr<TrieNode_20>, std::unique_ptr<TLETrieNode_2D>, std::unique_ptr<TLEoption3_2D>,
-                 std::unique_ptr<TLE_3D_888>, std::unique_ptr<TLE_3D_3x10>, std::unique_ptr<TLE_4D_4x8>,
-                 std::unique_ptr<TLE_4D_4x10>>;
+// The tree of a read buffer: the empty state, then one root alternative per readable
+// configuration in table order (1DxT, 1DxF, 1DxP, 2DxF, 2DxP, 3DxF, 3DxP, 4DxF, 4DxP).
+using KeldrixType = detail::RootVariant<detail::ReadableConfigs>::type;
+static_assert(std::is_same_v<std::variant_alternative_t<9, KeldrixType>, std::unique_ptr<TLE_4D_4x10>>);
 
 // Parses a whole buffer: header, the configuration's dimensions and bit length, and the tree.
 class KeldrixReader {

@@ -14,23 +14,22 @@
 
 namespace keldrix::core::detail {
 
-// 10-bit keys (4-bit class, 6 precision bits), interleaved in all-high-then-all-low order.
-struct PreciseKeys {
+// The keys of a multi-dimensional configuration: `Halves` gives a key's magnitude class
+// and precision bits; the keys of a row are interleaved in all-high-then-all-low order.
+// `NodeWidth` is the node width the configuration reports.
+template <class Halves, unsigned NodeWidth>
+struct MultiDimensionalKeys {
+  using KeyHalves = Halves;
+  static constexpr unsigned kMagnitudeBits = Halves::kHighBits;
+  static constexpr unsigned kPrecisionBits = Halves::kLowBits;
+  static constexpr unsigned kNodeWidth = NodeWidth;
   template <bool DefaultMode>
-  using Keying = MultiDimensionalKeying<4, 6, DefaultMode>;
-  static std::uint64_t combine(const std::uint32_t* keys, unsigned active) {
-    return interleave<PreciseHalves>(keys, active);
-  }
+  using Keying = MultiDimensionalKeying<kMagnitudeBits, kPrecisionBits, DefaultMode>;
+  static std::uint64_t combine(const std::uint32_t* keys, unsigned active) { return interleave<Halves>(keys, active); }
 };
 
-// 8-bit keys (3-bit class, 5 precision bits), interleaved in all-high-then-all-low order.
-struct FastKeys {
-  template <bool DefaultMode>
-  using Keying = MultiDimensionalKeying<3, 5, DefaultMode>;
-  static std::uint64_t combine(const std::uint32_t* keys, unsigned active) {
-    return interleave<FastHalves>(keys, active);
-  }
-};
+using PreciseKeys = MultiDimensionalKeys<PreciseHalves, 10>;  // 10-bit keys: 4-bit class, 6 precision bits
+using FastKeys = MultiDimensionalKeys<FastHalves, 8>;         // 8-bit keys: 3-bit class, 5 precision bits
 
 // The shape of a multi-dimensional trie: its dimensions, wire, root node type, keys, and the
 // level path below the root for one, two, ... active dimensions.
@@ -41,6 +40,13 @@ struct TleTrieShape : Keys {
   static constexpr common::ConfigWire kWire = Wire;
   using Root = RootNode;
   static constexpr std::array<LevelPath, Dims + 1> kPaths{LevelPath{}, Paths...};
+  // A key is sign and below-one (carried by the TLE code), magnitude class and precision.
+  static constexpr common::ConfigParams kParams{Wire,
+                                                static_cast<std::uint8_t>(Dims),
+                                                static_cast<std::uint8_t>(2 + Keys::kMagnitudeBits + Keys::kPrecisionBits),
+                                                static_cast<std::uint8_t>(Keys::kNodeWidth),
+                                                static_cast<std::uint8_t>(Keys::kMagnitudeBits),
+                                                static_cast<std::uint8_t>(Keys::kPrecisionBits)};
 };
 
 // The shape of a 1-D trie: its wire, root node type, the precision bits of its keys and its
@@ -52,6 +58,13 @@ struct PathTrieShape {
   using Root = RootNode;
   static constexpr unsigned kPrecisionBits = PrecisionBits;
   static constexpr LevelPath kPath = Path;
+  // A key is sign, below-one, magnitude class and precision bits.
+  static constexpr common::ConfigParams kParams{Wire,
+                                                1,
+                                                static_cast<std::uint8_t>(2 + kOneDimensionalClassBits + PrecisionBits),
+                                                8,
+                                                static_cast<std::uint8_t>(kOneDimensionalClassBits),
+                                                static_cast<std::uint8_t>(PrecisionBits)};
 };
 
 }  // namespace keldrix::core::detail

@@ -37,7 +37,7 @@ namespace {
 // Registers wire 0x12 while the library loads; nothing else refers to this unit.
 const bool k2DxPcRegistered = [] {
   api::KeldrixGeneratorRegistry::instance().registerGenerator(
-      Trie2DxPc::kWire, {Trie2DxPc::kWire, 2, 12, 10, 4, 6}, api::makeGeneratorFactory<Generator2DxPc>());
+      Trie2DxPc::kWire, Trie2DxPc::kParams, api::makeGeneratorFactory<Generator2DxPc>());
   return true;
 }();
 

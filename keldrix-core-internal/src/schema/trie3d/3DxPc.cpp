@@ -35,7 +35,7 @@ namespace {
 // Registers wire 0x22 while the library loads.
 const bool k3DxPcRegistered = [] {
   api::KeldrixGeneratorRegistry::instance().registerGenerator(
-      Trie3DxPc::kWire, {Trie3DxPc::kWire, 3, 12, 10, 4, 6}, api::makeGeneratorFactory<Generator3DxPc>());
+      Trie3DxPc::kWire, Trie3DxPc::kParams, api::makeGeneratorFactory<Generator3DxPc>());
   return true;
 }();
 

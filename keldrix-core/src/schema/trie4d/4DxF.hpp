@@ -1,18 +1,28 @@
 #pragma once
 
 // 4DxF (wire 0x30): a 4096-slot root indexed by the four TLE codes of a row, over one to four
-// 256-way levels. Only the node types exist so far; generation is not built yet.
+// 256-way levels, one per active value, cut from the interleaved 8-bit keys. The two lower
+// levels are the 1DxF node types.
 
 #include <vector>
 
 #include "api/KeldrixGenerator.hpp"
 #include "common/FPHArray.hpp"
+#include "schema/TrieShape.hpp"
 #include "schema/trie1d/1DxF.hpp"
 
 using Node4D_4x8_l1 = keldrix::core::detail::InnerNode<256, TrieNode_16>;
 using Node4D_4x8_l0 = keldrix::core::detail::InnerNode<256, Node4D_4x8_l1>;
 using TLE_4D_4x8 = keldrix::core::detail::InnerNode<4096, Node4D_4x8_l0>;
 static_assert(sizeof(TLE_4D_4x8) == 49664 && sizeof(Node4D_4x8_l0) == 3104);
+
+namespace keldrix::core::schema::trie4d {
+
+using Trie4DxF = detail::TleTrieShape<4, common::ConfigWire::Config_4D_Fast, TLE_4D_4x8, detail::FastKeys,
+                                      detail::slicePath({8}), detail::slicePath({8, 8}), detail::slicePath({8, 8, 8}),
+                                      detail::slicePath({8, 8, 8, 8})>;
+
+}  // namespace keldrix::core::schema::trie4d
 
 std::vector<char> generate_4DxF(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                 const FPHArray& array4, bool default_mode);

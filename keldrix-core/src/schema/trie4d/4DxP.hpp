@@ -1,13 +1,13 @@
 #pragma once
 
 // 4DxP (wire 0x31): a 4096-slot root indexed by the four TLE codes of a row, over one to four
-// 1024-way levels. Only the node types exist so far; generation is not built yet.
+// 1024-way levels, one per active value, cut from the interleaved 10-bit keys.
 
 #include <vector>
 
 #include "api/KeldrixGenerator.hpp"
 #include "common/FPHArray.hpp"
-#include "schema/TrieNode.hpp"
+#include "schema/TrieShape.hpp"
 
 using Node4D_4x10_l3 = keldrix::core::detail::LeafNode<1024, true>;
 using Node4D_4x10_l2 = keldrix::core::detail::InnerNode<1024, Node4D_4x10_l3>;
@@ -15,6 +15,14 @@ using Node4D_4x10_l1 = keldrix::core::detail::InnerNode<1024, Node4D_4x10_l2>;
 using Node4D_4x10_l0 = keldrix::core::detail::InnerNode<1024, Node4D_4x10_l1>;
 using TLE_4D_4x10 = keldrix::core::detail::InnerNode<4096, Node4D_4x10_l0>;
 static_assert(sizeof(TLE_4D_4x10) == 49664 && sizeof(Node4D_4x10_l0) == 12416 && sizeof(Node4D_4x10_l3) == 4224);
+
+namespace keldrix::core::schema::trie4d {
+
+using Trie4DxP = detail::TleTrieShape<4, common::ConfigWire::Config_4D_Precise, TLE_4D_4x10, detail::PreciseKeys,
+                                      detail::slicePath({10}), detail::slicePath({10, 10}),
+                                      detail::slicePath({10, 10, 10}), detail::slicePath({10, 10, 10, 10})>;
+
+}  // namespace keldrix::core::schema::trie4d
 
 std::vector<char> generate_4DxP(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                 const FPHArray& array4, bool default_mode);
