@@ -13,15 +13,10 @@ std::shared_ptr<spdlog::logger> logger() {
 
 namespace detail {
 
-bool errorsEnabled() { return logger()->should_log(spdlog::level::err); }
-bool warningsEnabled() { return logger()->should_log(spdlog::level::warn); }
+bool errorsEnabled() { return util::logging::enabled(logger, util::logging::Severity::Error); }
 
 void logError(const SourceLocation& where, const std::string& message) {
-  logger()->log(spdlog::source_loc{where.file, where.line, where.function}, spdlog::level::err, message);
-}
-
-void logWarning(const SourceLocation& where, const std::string& message) {
-  logger()->log(spdlog::source_loc{where.file, where.line, where.function}, spdlog::level::warn, message);
+  util::logging::logAt(logger, util::logging::Severity::Error, where, message);
 }
 
 std::string elementText(double value) { return fmt::format("{}", value); }
