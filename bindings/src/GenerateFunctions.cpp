@@ -1,6 +1,5 @@
 #include "GenerateFunctions.hpp"
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "schema/trie3d/3DxPc.hpp"
 #include "schema/trie4d/4DxF.hpp"
 #include "schema/trie4d/4DxP.hpp"
+#include "schema/trie4d/4DxPc.hpp"
 
 namespace py = pybind11;
 
@@ -26,11 +26,6 @@ namespace {
 
 template <std::size_t... I>
 using Builder = std::vector<char> (*)(PerArray<const FPHArray&, I>..., bool);
-
-// The 4DxPc builder has not landed in the core; its function keeps its place and signature.
-std::vector<char> generate4DxPcNotBuilt(const FPHArray&, const FPHArray&, const FPHArray&, const FPHArray&, bool) {
-  throw std::runtime_error("4DxPc generation is not built yet");
-}
 
 // Defines generate_<configuration>; only the 1-D docstrings end with a line feed.
 template <std::size_t... I>
@@ -64,7 +59,7 @@ void registerGenerateFunctions(py::module_& module) {
   defineGenerateFunction<3>(module, "3DxPc", &keldrix::core::internal::schema::trie3d::generate3DxPc);
   defineGenerateFunction<4>(module, "4DxF", &generate_4DxF);
   defineGenerateFunction<4>(module, "4DxP", &generate_4DxP);
-  defineGenerateFunction<4>(module, "4DxPc", &generate4DxPcNotBuilt);
+  defineGenerateFunction<4>(module, "4DxPc", &keldrix::core::internal::schema::trie4d::generate_4DxPc);
 }
 
 }  // namespace pykeldrix

@@ -57,7 +57,7 @@ std::vector<char> generate(const Columns& columns, bool mode = true) {
 template <class Shape>
 std::unique_ptr<typename Shape::Root> buildTree(const Columns& columns, std::uint64_t& bytes, SpecialCounts& counts) {
   return withViews<Shape>(
-      columns, [&](const auto&... arrays) { return builds::buildTle<Shape>(bytes, counts, true, arrays...); });
+      columns, [&](const auto&... arrays) { return builds::ShapeBuild<Shape>::build(bytes, counts, true, {arrays...}); });
 }
 
 template <class Shape>
@@ -189,8 +189,7 @@ TYPED_TEST(MultiDimensional, UnknownElementTypeIsRefusedBeforeAnyRow) {
   arrays.back().type = static_cast<FPH_dtype>(4);
   SpecialCounts counts;
   std::uint64_t bytes = 0;
-  const auto build = [&](const auto&... a) { return builds::buildTle<TypeParam>(bytes, counts, true, a...); };
-  EXPECT_THROW(std::apply(build, arrays), std::runtime_error);
+  EXPECT_THROW(builds::ShapeBuild<TypeParam>::build(bytes, counts, true, arrays), std::runtime_error);
   EXPECT_EQ(counts.nan, 0u);
 }
 

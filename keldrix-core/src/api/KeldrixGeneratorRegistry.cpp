@@ -31,9 +31,7 @@ namespace {
 // its own wire.
 const bool kPublicConfigurationsRegistered = [] {
   core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, []<class Row>() {
-    using Shape = typename Row::Shape;
-    KeldrixGeneratorRegistry::instance().registerGenerator(Shape::kWire, Shape::kParams,
-                                                           makeGeneratorFactory<typename Row::Generator>());
+    registerConfiguration<typename Row::Shape, typename Row::Generator>();
   });
   return true;
 }();

@@ -39,4 +39,13 @@ GeneratorFactory makeGeneratorFactory() {
   return [] { return std::unique_ptr<KeldrixGenerator>(std::make_unique<Generator>()); };
 }
 
+// Registers a configuration's wire and parameters, taken from its shape, with its generator;
+// returns true, so that a unit can register its configuration in a static initializer.
+template <class Shape, class Generator>
+bool registerConfiguration() {
+  KeldrixGeneratorRegistry::instance().registerGenerator(Shape::kWire, Shape::kParams,
+                                                         makeGeneratorFactory<Generator>());
+  return true;
+}
+
 }  // namespace keldrix::core::api

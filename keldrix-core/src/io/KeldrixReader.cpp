@@ -3,7 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "schema/TrieBuild.hpp"
+#include "common/Logger.hpp"
+#include "schema/ShapeCode.hpp"
+#include "serdes/PayloadCursor.hpp"
 
 namespace keldrix::core::io {
 namespace {
@@ -13,7 +15,7 @@ using common::wireText;
 template <class Shape>
 KeldrixType readTrie(const std::vector<char>& buffer, std::size_t payloadOffset) {
   serdes::PayloadCursor in(buffer, payloadOffset);
-  auto root = serdes::detail::readPayload<Shape>(in);
+  auto root = detail::ShapeRecords<Shape>::read(in);
   if (!root) {
     throw std::runtime_error("Corrupt Keldrix payload for configuration " +
                              wireText(static_cast<std::uint8_t>(Shape::kWire)) + ": " + in.failure());

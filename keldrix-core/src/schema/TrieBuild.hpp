@@ -22,6 +22,7 @@
 #include "common/Header.hpp"
 #include "common/Logger.hpp"
 #include "schema/RowCounting.hpp"
+#include "schema/ShapeCode.hpp"
 #include "schema/SizeCap.hpp"
 #include "schema/TriePath.hpp"
 #include "serdes/TrieRecords.hpp"
@@ -116,7 +117,7 @@ std::vector<char> writeBuffer(const typename Shape::Root& root, const SpecialCou
   std::vector<char> out;
   out.reserve(bytes + common::kHeaderLength);
   common::serializeHeader(header, out);
-  serdes::detail::appendPayload(out, root);
+  ShapeRecords<Shape>::write(root, out);
   common::finalizeHeader(out, out.size() - common::kHeaderLength);
   return out;
 }
@@ -144,7 +145,7 @@ template <class Shape>
 std::vector<char> generate1D(const FPHArray& array, bool default_mode) {
   SpecialCounts counts;
   std::uint64_t bytes = 0;
-  const auto root = build1D<Shape>(counts, bytes, array, default_mode);
+  const auto root = ShapeBuild<Shape>::build(bytes, counts, default_mode, {array});
   return writeBuffer<Shape>(*root, counts, bytes);
 }
 
@@ -152,7 +153,7 @@ template <class Shape, class... Arrays>
 std::vector<char> generateTle(bool default_mode, const Arrays&... arrays) {
   SpecialCounts counts;
   std::uint64_t bytes = 0;
-  const auto root = buildTle<Shape>(bytes, counts, default_mode, arrays...);
+  const auto root = ShapeBuild<Shape>::build(bytes, counts, default_mode, {arrays...});
   return writeBuffer<Shape>(*root, counts, bytes);
 }
 

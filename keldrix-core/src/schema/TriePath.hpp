@@ -139,12 +139,21 @@ inline void countTleRow(typename Shape::Root& root, std::uint64_t key, std::uint
 
 // The checked single-row insertion behind the named insert functions: a TLE index beyond
 // the root is a range error; a mask outside the dimensions' range counts the root slot only.
+// Where the shape refuses a wide one-active key, the range error comes once the root slot is
+// counted and its level-0 node made, as the check of that node's slot would raise it.
 template <class Shape>
 void insertTleRowChecked(typename Shape::Root& root, std::uint64_t key, std::uint32_t index, int mask,
                          std::uint64_t& bytes) {
   if (index >= Shape::Root::kSlots) throw std::out_of_range("TLE index beyond the root's slots");
   const bool validMask = mask >= 0 && mask < (1 << Shape::kDims);
   const unsigned active = validMask ? static_cast<unsigned>(std::popcount(static_cast<unsigned>(mask))) : 0u;
+  if constexpr (Shape::kRefusesWideSingleKey) {
+    if (active == 1 && key >> Shape::kPaths[1].slices[0].width != 0) {
+      countTleRow<Shape, Counting::EveryLevel>(root, key, index, 0, bytes);
+      childOf(root, index, bytes);
+      throw std::out_of_range("One-dimension key beyond the slots of its level");
+    }
+  }
   countTleRow<Shape, Counting::EveryLevel>(root, key, index, active, bytes);
 }
 

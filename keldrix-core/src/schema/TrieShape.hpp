@@ -10,6 +10,7 @@
 #include "common/BinKeyLanes.hpp"
 #include "common/BitCodec.hpp"
 #include "common/Config.hpp"
+#include "schema/ShapeCode.hpp"
 #include "schema/TriePath.hpp"
 
 namespace keldrix::core::detail {
@@ -40,6 +41,9 @@ struct TleTrieShape : Keys {
   static constexpr common::ConfigWire kWire = Wire;
   using Root = RootNode;
   static constexpr std::array<LevelPath, Dims + 1> kPaths{LevelPath{}, Paths...};
+  // The single-row insertion refuses a one-active key beyond the slots of a one-level path; a
+  // longer path, or a shape that says otherwise, masks it to the slices of its levels.
+  static constexpr bool kRefusesWideSingleKey = kPaths[1].depth == 1;
   // A key is sign and below-one (carried by the TLE code), magnitude class and precision.
   static constexpr common::ConfigParams kParams{Wire,
                                                 static_cast<std::uint8_t>(Dims),

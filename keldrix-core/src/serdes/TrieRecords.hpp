@@ -25,6 +25,7 @@
 
 #include "common/Classification.hpp"
 #include "common/Header.hpp"
+#include "schema/ShapeCode.hpp"
 #include "schema/TriePath.hpp"
 #include "serdes/BooleanArray.hpp"
 #include "serdes/Count.hpp"
@@ -229,7 +230,7 @@ std::unique_ptr<Node> readLevel(const std::vector<char>& buffer, std::uint64_t& 
 template <class Shape>
 std::unique_ptr<typename Shape::Root> readWholePayload(const std::vector<char>& buffer, std::uint64_t& offset) {
   PayloadCursor in(buffer, offset);
-  auto root = readPayload<Shape>(in);
+  auto root = core::detail::ShapeRecords<Shape>::read(in);
   if (root) offset = in.offset();
   return root;
 }

@@ -1,7 +1,7 @@
 #include "schema/trie2d/2DxPc.hpp"
 
 #include "api/KeldrixGeneratorRegistry.hpp"
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 namespace keldrix::core::internal::schema::trie2d {
 
@@ -35,11 +35,9 @@ std::vector<char> generate_2d_866(const FPHArray& array1, const FPHArray& array2
 namespace {
 
 // Registers wire 0x12 while the library loads; nothing else refers to this unit.
-const bool k2DxPcRegistered = [] {
-  api::KeldrixGeneratorRegistry::instance().registerGenerator(
-      Trie2DxPc::kWire, Trie2DxPc::kParams, api::makeGeneratorFactory<Generator2DxPc>());
-  return true;
-}();
+const bool k2DxPcRegistered = api::registerConfiguration<Trie2DxPc, Generator2DxPc>();
 
 }  // namespace
 }  // namespace keldrix::core::internal::schema::trie2d
+
+template struct keldrix::core::detail::ShapeBuild<keldrix::core::internal::schema::trie2d::Trie2DxPc>;

@@ -41,3 +41,5 @@ using Generator2DxPc = api::ArrayGenerator<&generate_2d_866, 2, "Generator2DxPc 
 extern const std::int32_t kCodec2DxPcAnchor;
 
 }  // namespace keldrix::core::internal::schema::trie2d
+
+KELDRIX_SHAPE_COMPILED_ELSEWHERE(keldrix::core::internal::schema::trie2d::Trie2DxPc);

@@ -1,7 +1,7 @@
 #include "schema/trie3d/3DxPc.hpp"
 
 #include "api/KeldrixGeneratorRegistry.hpp"
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 namespace keldrix::core::internal::schema::trie3d {
 
@@ -33,11 +33,9 @@ std::vector<char> generate3DxPc(const FPHArray& array1, const FPHArray& array2, 
 namespace {
 
 // Registers wire 0x22 while the library loads.
-const bool k3DxPcRegistered = [] {
-  api::KeldrixGeneratorRegistry::instance().registerGenerator(
-      Trie3DxPc::kWire, Trie3DxPc::kParams, api::makeGeneratorFactory<Generator3DxPc>());
-  return true;
-}();
+const bool k3DxPcRegistered = api::registerConfiguration<Trie3DxPc, Generator3DxPc>();
 
 }  // namespace
 }  // namespace keldrix::core::internal::schema::trie3d
+
+template struct keldrix::core::detail::ShapeBuild<keldrix::core::internal::schema::trie3d::Trie3DxPc>;

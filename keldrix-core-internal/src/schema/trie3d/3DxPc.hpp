@@ -44,3 +44,5 @@ using Generator3DxPc = api::ArrayGenerator<&generate3DxPc, 3, "Generator3DxPc re
 extern const std::int32_t kCodec3DxPcAnchor;
 
 }  // namespace keldrix::core::internal::schema::trie3d
+
+KELDRIX_SHAPE_COMPILED_ELSEWHERE(keldrix::core::internal::schema::trie3d::Trie3DxPc);

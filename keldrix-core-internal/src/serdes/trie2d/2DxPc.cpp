@@ -1,6 +1,6 @@
 #include "serdes/trie2d/2DxPc.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 namespace keldrix::core::internal::serdes::trie2d {
 
@@ -46,3 +46,5 @@ std::pair<std::unique_ptr<TLEoption1_2D>, common::KeldrixHeader> processBuffer_2
 }
 
 }  // namespace keldrix::core::internal::serdes::trie2d
+
+template struct keldrix::core::detail::ShapeRecords<keldrix::core::internal::schema::trie2d::Trie2DxPc>;

@@ -1,6 +1,6 @@
 #include "serdes/trie3d/3DxPc.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 namespace keldrix::core::internal::serdes::trie3d {
 
@@ -41,3 +41,5 @@ std::pair<std::unique_ptr<TLE3D>, common::KeldrixHeader> processBuffer_3DxPc(con
 }
 
 }  // namespace keldrix::core::internal::serdes::trie3d
+
+template struct keldrix::core::detail::ShapeRecords<keldrix::core::internal::schema::trie3d::Trie3DxPc>;

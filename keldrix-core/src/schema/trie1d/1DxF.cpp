@@ -1,6 +1,6 @@
 #include "schema/trie1d/1DxF.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie1d::Trie1DxF;
@@ -28,3 +28,5 @@ std::vector<char> execSerialization_TrieNode16(const std::unique_ptr<TrieNode_16
 std::vector<char> generate_1DxF(const FPHArray& array, bool default_mode) {
   return keldrix::core::detail::generate1D<Trie1DxF>(array, default_mode);
 }
+
+template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie1d::Trie1DxF>;

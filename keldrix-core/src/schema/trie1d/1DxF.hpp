@@ -26,6 +26,8 @@ using Trie1DxF = detail::PathTrieShape<common::ConfigWire::Config_1D_Fast, TrieN
 
 }  // namespace keldrix::core::schema::trie1d
 
+KELDRIX_SHAPE_COMPILED_ELSEWHERE(keldrix::core::schema::trie1d::Trie1DxF);
+
 std::unique_ptr<TrieNode_16> CreateParentNode_16();
 void createAndInsertFP16(TrieNode_16* root, std::uint64_t bits, std::uint64_t& bytes, bool default_mode);
 void createAndInsertFP16_32(TrieNode_16* root, std::uint32_t bits, std::uint64_t& bytes, bool default_mode);

@@ -27,6 +27,8 @@ using Trie1DxP = detail::PathTrieShape<common::ConfigWire::Config_1D_Precise, Tr
 
 }  // namespace keldrix::core::schema::trie1d
 
+KELDRIX_SHAPE_COMPILED_ELSEWHERE(keldrix::core::schema::trie1d::Trie1DxP);
+
 std::unique_ptr<TrieNode_20> CreateParentNode_20();
 void createAndInsertFP20(TrieNode_20* root, std::uint64_t bits, std::uint64_t& bytes, bool default_mode);
 void createAndInsertFP20_32(TrieNode_20* root, std::uint32_t bits, std::uint64_t& bytes, bool default_mode);

@@ -1,6 +1,6 @@
 #include "schema/trie1d/1DxT.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie1d::Trie1DxT;
@@ -28,3 +28,5 @@ std::vector<char> execSerialization_TrieNode13(const std::unique_ptr<TrieNode_13
 std::vector<char> generate_1DxT(const FPHArray& array, bool default_mode) {
   return keldrix::core::detail::generate1D<Trie1DxT>(array, default_mode);
 }
+
+template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie1d::Trie1DxT>;

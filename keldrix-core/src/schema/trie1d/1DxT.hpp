@@ -25,6 +25,8 @@ using Trie1DxT = detail::PathTrieShape<common::ConfigWire::Config_1D_Tiny, TrieN
 
 }  // namespace keldrix::core::schema::trie1d
 
+KELDRIX_SHAPE_COMPILED_ELSEWHERE(keldrix::core::schema::trie1d::Trie1DxT);
+
 std::unique_ptr<TrieNode_13> CreateParentNode();
 void createAndInsertFP(TrieNode_13* root, std::uint64_t bits, std::uint64_t& bytes, bool default_mode);
 void createAndInsertFP_32(TrieNode_13* root, std::uint32_t bits, std::uint64_t& bytes, bool default_mode);

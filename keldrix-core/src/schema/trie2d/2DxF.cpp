@@ -1,6 +1,6 @@
 #include "schema/trie2d/2DxF.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie2d::Trie2DxF;
@@ -35,3 +35,5 @@ std::vector<char> generate_2DxF(const FPHArray& array1, const FPHArray& array2, 
   logUnequalLengths(array1, array2);
   return build::generateTle<Trie2DxF>(default_mode, array1, array2);
 }
+
+template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie2d::Trie2DxF>;

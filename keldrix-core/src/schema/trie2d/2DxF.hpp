@@ -31,6 +31,8 @@ struct Trie2DxF : detail::TleTrieShape<2, common::ConfigWire::Config_2D_Fast, TL
 
 }  // namespace keldrix::core::schema::trie2d
 
+KELDRIX_SHAPE_COMPILED_ELSEWHERE(keldrix::core::schema::trie2d::Trie2DxF);
+
 std::unique_ptr<TLETrieNode_2D> CreateParentNode_TLE2D88();
 void insertintoTLETrie_2D_88(TLETrieNode_2D* root, std::uint32_t key, std::uint32_t index, int mask,
                              std::uint64_t& bytes);

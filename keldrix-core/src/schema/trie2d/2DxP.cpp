@@ -1,6 +1,6 @@
 #include "schema/trie2d/2DxP.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie2d::Trie2DxP;
@@ -27,3 +27,5 @@ std::vector<char> execSerialize_2D_2x10(TLEoption3_2D* root, std::uint64_t& byte
 std::vector<char> generate_2DxP(const FPHArray& array1, const FPHArray& array2, bool default_mode) {
   return build::generateTle<Trie2DxP>(default_mode, array1, array2);
 }
+
+template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie2d::Trie2DxP>;

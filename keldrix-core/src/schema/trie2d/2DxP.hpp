@@ -27,6 +27,8 @@ using Trie2DxP = detail::TleTrieShape<2, common::ConfigWire::Config_2D_Precise, 
 
 }  // namespace keldrix::core::schema::trie2d
 
+KELDRIX_SHAPE_COMPILED_ELSEWHERE(keldrix::core::schema::trie2d::Trie2DxP);
+
 std::unique_ptr<TLEoption3_2D> CreateParent_TLE2D_option3();
 void insertintoTLETrie_2D_option3(TLEoption3_2D* root, std::uint32_t key, std::uint32_t index, int mask,
                                   std::uint64_t& bytes);

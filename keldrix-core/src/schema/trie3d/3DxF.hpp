@@ -27,6 +27,8 @@ using Trie3DxF = detail::TleTrieShape<3, common::ConfigWire::Config_3D_Fast, TLE
 
 }  // namespace keldrix::core::schema::trie3d
 
+KELDRIX_SHAPE_COMPILED_ELSEWHERE(keldrix::core::schema::trie3d::Trie3DxF);
+
 void insertintoTrie_3D_888(TLE_3D_888* root, std::uint32_t key, std::uint32_t index, int mask, std::uint64_t& bytes);
 std::unique_ptr<TLE_3D_888> execCreateAndInsert_3D_888(const FPHArray& array1, const FPHArray& array2,
                                                        const FPHArray& array3, std::uint64_t& bytes,

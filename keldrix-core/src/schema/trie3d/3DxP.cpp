@@ -1,6 +1,6 @@
 #include "schema/trie3d/3DxP.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie3d::Trie3DxP;
@@ -26,3 +26,5 @@ std::vector<char> generate_3DxP(const FPHArray& array1, const FPHArray& array2, 
                                 bool default_mode) {
   return build::generateTle<Trie3DxP>(default_mode, array1, array2, array3);
 }
+
+template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie3d::Trie3DxP>;

@@ -29,6 +29,8 @@ using Trie3DxP = detail::TleTrieShape<3, common::ConfigWire::Config_3D_Precise, 
 
 }  // namespace keldrix::core::schema::trie3d
 
+KELDRIX_SHAPE_COMPILED_ELSEWHERE(keldrix::core::schema::trie3d::Trie3DxP);
+
 void insertintoTrie_3D_3x10(TLE_3D_3x10* root, std::uint32_t key, std::uint32_t index, int mask,
                             std::uint64_t& bytes);
 std::unique_ptr<TLE_3D_3x10> execCreateAndInsert_3D_3x10(const FPHArray& array1, const FPHArray& array2,

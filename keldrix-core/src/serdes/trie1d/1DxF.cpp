@@ -1,6 +1,6 @@
 #include "serdes/trie1d/1DxF.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie1d::Trie1DxF;
@@ -30,3 +30,5 @@ std::pair<std::unique_ptr<TrieNode_16>, keldrix::core::common::KeldrixHeader> pr
     const std::vector<char>& buffer) {
   return records::processBufferAs<Trie1DxF>(buffer, "processBuffer_1DxF");
 }
+
+template struct keldrix::core::detail::ShapeRecords<keldrix::core::schema::trie1d::Trie1DxF>;

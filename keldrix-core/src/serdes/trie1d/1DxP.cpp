@@ -1,6 +1,6 @@
 #include "serdes/trie1d/1DxP.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie1d::Trie1DxP;
@@ -35,3 +35,5 @@ std::pair<std::unique_ptr<TrieNode_20>, keldrix::core::common::KeldrixHeader> pr
     const std::vector<char>& buffer) {
   return records::processBufferAs<Trie1DxP>(buffer, "processBuffer_1DxP");
 }
+
+template struct keldrix::core::detail::ShapeRecords<keldrix::core::schema::trie1d::Trie1DxP>;

@@ -1,6 +1,6 @@
 #include "serdes/trie1d/1DxT.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie1d::Trie1DxT;
@@ -27,3 +27,5 @@ std::pair<std::unique_ptr<TrieNode_13>, keldrix::core::common::KeldrixHeader> pr
     const std::vector<char>& buffer) {
   return records::processBufferAs<Trie1DxT>(buffer, "processBuffer_1DxT");
 }
+
+template struct keldrix::core::detail::ShapeRecords<keldrix::core::schema::trie1d::Trie1DxT>;

@@ -1,6 +1,6 @@
 #include "serdes/trie2d/2DxF.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie2d::Trie2DxF;
@@ -27,3 +27,5 @@ std::pair<std::unique_ptr<TLETrieNode_2D>, keldrix::core::common::KeldrixHeader>
     const std::vector<char>& buffer) {
   return records::processBufferAs<Trie2DxF>(buffer, "processBuffer_2DxF");
 }
+
+template struct keldrix::core::detail::ShapeRecords<keldrix::core::schema::trie2d::Trie2DxF>;

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie2d::Trie2DxP;
@@ -39,3 +39,5 @@ std::pair<std::unique_ptr<TLEoption3_2D>, keldrix::core::common::KeldrixHeader> 
     const std::vector<char>& buffer) {
   return records::processBufferAs<Trie2DxP>(buffer, "processBuffer_2DxP");
 }
+
+template struct keldrix::core::detail::ShapeRecords<keldrix::core::schema::trie2d::Trie2DxP>;

@@ -1,6 +1,6 @@
 #include "serdes/trie3d/3DxF.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie3d::Trie3DxF;
@@ -36,3 +36,5 @@ std::pair<std::unique_ptr<TLE_3D_888>, keldrix::core::common::KeldrixHeader> pro
     const std::vector<char>& buffer) {
   return records::processBufferAs<Trie3DxF>(buffer, "processBuffer_3DxF");
 }
+
+template struct keldrix::core::detail::ShapeRecords<keldrix::core::schema::trie3d::Trie3DxF>;

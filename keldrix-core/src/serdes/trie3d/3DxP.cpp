@@ -1,6 +1,6 @@
 #include "serdes/trie3d/3DxP.hpp"
 
-#include "schema/TrieBuild.hpp"
+#include "schema/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie3d::Trie3DxP;
@@ -44,3 +44,5 @@ std::pair<std::unique_ptr<TLE_3D_3x10>, keldrix::core::common::KeldrixHeader> pr
     const std::vector<char>& buffer) {
   return records::processBufferAs<Trie3DxP>(buffer, "processBuffer_3DxP");
 }
+
+template struct keldrix::core::detail::ShapeRecords<keldrix::core::schema::trie3d::Trie3DxP>;

@@ -1,0 +1,50 @@
+#pragma once
+
+// The heavy code of a shape, compiled once: the build of a tree from input arrays (one typed
+// conversion loop per combination of element types) and the writer and reader of a whole
+// payload. Each is a member of a class template that the library instantiates once per
+// shape, the build in the configuration's schema unit and the records in its serdes unit.
+// Every shape's header declares both instantiations extern, so no other unit (a test, a
+// consumer visiting the configuration table) compiles them again.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/Classification.hpp"
+#include "common/FPHArray.hpp"
+
+namespace keldrix::core::serdes {
+class PayloadCursor;
+}
+
+namespace keldrix::core::detail {
+
+template <class Shape>
+struct ShapeBuild {
+  using Root = typename Shape::Root;
+
+  // The tree of the arrays, array d holding dimension d. The root's charge and every node's
+  // are added to `bytes`, which the build does not reset.
+  static std::unique_ptr<Root> build(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
+                                     const std::array<FPHArray, Shape::kDims>& arrays);
+};
+
+template <class Shape>
+struct ShapeRecords {
+  using Root = typename Shape::Root;
+
+  // Appends the root record, every subtree and the end marker.
+  static void write(const Root& root, std::vector<char>& out);
+
+  // A whole payload, end marker included; no root when any record is short or corrupt.
+  static std::unique_ptr<Root> read(serdes::PayloadCursor& in);
+};
+
+}  // namespace keldrix::core::detail
+
+// Declares a shape's build and records as compiled in the library.
+#define KELDRIX_SHAPE_COMPILED_ELSEWHERE(Shape)                   \
+  extern template struct keldrix::core::detail::ShapeBuild<Shape>; \
+  extern template struct keldrix::core::detail::ShapeRecords<Shape>

@@ -1,0 +1,39 @@
+#pragma once
+
+// The members of ShapeBuild and ShapeRecords, included only by the units that instantiate
+// them: `template struct keldrix::core::detail::ShapeBuild<Shape>;` in a configuration's
+// schema unit, `template struct keldrix::core::detail::ShapeRecords<Shape>;` in its serdes unit.
+
+#include <tuple>
+
+#include "schema/ShapeCode.hpp"
+#include "schema/TrieBuild.hpp"
+#include "serdes/TrieRecords.hpp"
+
+namespace keldrix::core::detail {
+
+template <class Shape>
+auto ShapeBuild<Shape>::build(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
+                              const std::array<FPHArray, Shape::kDims>& arrays) -> std::unique_ptr<Root> {
+  return std::apply(
+      [&](const auto&... each) {
+        if constexpr (Shape::kDims == 1) {
+          return build1D<Shape>(counts, bytes, each..., default_mode);
+        } else {
+          return buildTle<Shape>(bytes, counts, default_mode, each...);
+        }
+      },
+      arrays);
+}
+
+template <class Shape>
+void ShapeRecords<Shape>::write(const Root& root, std::vector<char>& out) {
+  serdes::detail::appendPayload(out, root);
+}
+
+template <class Shape>
+auto ShapeRecords<Shape>::read(serdes::PayloadCursor& in) -> std::unique_ptr<Root> {
+  return serdes::detail::readPayload<Shape>(in);
+}
+
+}  // namespace keldrix::core::detail
