@@ -19,6 +19,9 @@
 #include "serdes/trie3d/3DxF.hpp"
 #include "serdes/trie3d/3DxP.hpp"
 #include "serdes/trie3d/3DxPc.hpp"
+#include "serdes/trie4d/4DxF.hpp"
+#include "serdes/trie4d/4DxP.hpp"
+#include "serdes/trie4d/4DxPc.hpp"
 #include "TestSupport.hpp"
 
 namespace {
@@ -37,10 +40,13 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using keldrix::core::internal::schema::trie2d::Trie2DxPc;
 using keldrix::core::internal::schema::trie3d::Trie3DxPc;
+using keldrix::core::internal::schema::trie4d::Trie4DxPc;
 using keldrix::core::schema::trie2d::Trie2DxF;
 using keldrix::core::schema::trie2d::Trie2DxP;
 using keldrix::core::schema::trie3d::Trie3DxF;
 using keldrix::core::schema::trie3d::Trie3DxP;
+using keldrix::core::schema::trie4d::Trie4DxF;
+using keldrix::core::schema::trie4d::Trie4DxP;
 
 template <class Shape, class Call>
 auto withViews(const Columns& columns, Call&& call) {
@@ -86,8 +92,16 @@ Columns sample(unsigned dims, std::size_t rows, unsigned seed) {
 
 template <class Shape>
 class MultiDimensional : public testing::Test {};
-using Shapes = testing::Types<Trie2DxF, Trie2DxP, Trie2DxPc, Trie3DxF, Trie3DxP, Trie3DxPc>;
-TYPED_TEST_SUITE(MultiDimensional, Shapes);
+using Shapes =
+    testing::Types<Trie2DxF, Trie2DxP, Trie2DxPc, Trie3DxF, Trie3DxP, Trie3DxPc, Trie4DxF, Trie4DxP, Trie4DxPc>;
+// Test names carry the configuration's wire rather than the shape's long type name.
+struct WireName {
+  template <class Shape>
+  static std::string GetName(int) {
+    return keldrix::core::common::wireText(static_cast<std::uint8_t>(Shape::kWire));
+  }
+};
+TYPED_TEST_SUITE(MultiDimensional, Shapes, WireName);
 
 TYPED_TEST(MultiDimensional, EmptyArraysGiveAnEmptyRoot) {
   const Columns empty(TypeParam::kDims);
@@ -123,15 +137,15 @@ TYPED_TEST(MultiDimensional, ReadThenWriteGivesTheSameBytes) {
 
 TYPED_TEST(MultiDimensional, SpecialsAreCountedPerValueAndZerosAsPositive) {
   Columns columns(TypeParam::kDims);
-  const double row1[] = {kNaN, -0.0, kInf};
-  const double row2[] = {-kInf, 0.0, 2.5};
+  const double row1[] = {kNaN, -0.0, kInf, 7.0};
+  const double row2[] = {-kInf, 0.0, 2.5, -3.0};
   for (unsigned d = 0; d < TypeParam::kDims; ++d) columns[d] = {row1[d], row2[d]};
   const auto header = deserializeHeader(generate<TypeParam>(columns));
   EXPECT_EQ(header.nan_count, 1u);
   EXPECT_EQ(header.neg_inf_count, 1u);
   EXPECT_EQ(header.pos_zero_count, 2u);
   EXPECT_EQ(header.neg_zero_count, 0u);
-  EXPECT_EQ(header.pos_inf_count, TypeParam::kDims == 3 ? 1u : 0u);
+  EXPECT_EQ(header.pos_inf_count, TypeParam::kDims >= 3 ? 1u : 0u);
 }
 
 TYPED_TEST(MultiDimensional, EveryElementTypeCombinationGivesTheSameBytes) {
