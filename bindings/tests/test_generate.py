@@ -15,8 +15,8 @@ NAMED = [
     ("generate_3DxPc", 3, 0x22),
     ("generate_4DxF", 4, 0x30),
     ("generate_4DxP", 4, 0x31),
+    ("generate_4DxPc", 4, 0x32),
 ]
-NOT_BUILT = [("generate_4DxPc", "4DxPc")]
 
 # Values that float64, float32, int32 and int64 all hold exactly.
 SHARED_VALUES = [-70000, -3, -1, 0, 1, 2, 5, 1000, 123456, 7, 0, -1]
@@ -40,9 +40,7 @@ def test_shared_values_give_identical_buffers_in_every_dtype(name, arity, wire):
     assert len(buffers) == 1
 
 
-@pytest.mark.parametrize(
-    "name, arity", [(name, arity) for name, arity, _ in NAMED] + [(name, 4) for name, _ in NOT_BUILT]
-)
+@pytest.mark.parametrize("name, arity", [(name, arity) for name, arity, _ in NAMED])
 def test_signature_and_docstring(name, arity):
     arrays = ["array"] if arity == 1 else [f"array{i}" for i in range(1, arity + 1)]
     parameters = ", ".join(f"{array}: pykeldrix.FPHArray" for array in arrays)
@@ -50,10 +48,19 @@ def test_signature_and_docstring(name, arity):
     assert getattr(pykeldrix, name).__doc__ == f"{name}({parameters}, default_mode: bool = True) -> bytes\n\n{doc}"
 
 
-@pytest.mark.parametrize("name, configuration", NOT_BUILT)
-def test_four_dimensional_builders_are_not_built_yet(name, configuration):
-    with pytest.raises(RuntimeError, match=f"^{configuration} generation is not built yet$"):
-        getattr(pykeldrix, name)(*map(pykeldrix.buildFPHArray, columns(4)))
+@pytest.mark.parametrize("name", ["generate_4DxF", "generate_4DxP", "generate_4DxPc"])
+def test_four_dimensional_rows_count_every_special_value(name):
+    rows = np.array([[1.0, 1.0, 1.0, 1.0], [np.nan, np.inf, -0.0, -np.inf], [1.5, np.nan, 2.0, np.inf]])
+    buffer = getattr(pykeldrix, name)(*(pykeldrix.buildFPHArray(column.copy()) for column in rows.T))
+    # pos_inf, neg_inf, pos_zero, neg_zero and nan follow the payload length and the trie count
+    assert np.frombuffer(buffer[25:45], dtype="<u4").tolist() == [2, 1, 1, 0, 2]
+    assert int.from_bytes(buffer[13:21], "little") == len(buffer) - 49
+
+
+def test_compact_four_dimensional_buffers_are_not_read():
+    buffer = pykeldrix.generate_4DxPc(*map(pykeldrix.buildFPHArray, columns(4)))
+    with pytest.raises(RuntimeError, match="^Unsupported Keldrix format$"):
+        pykeldrix.read(buffer)
 
 
 FLOAT_SPECIALS = [1.5, -2.0, 0.25, np.nan, np.nan, np.inf, -np.inf, -np.inf, 0.0, -0.0, -0.0, -0.0]
@@ -126,6 +133,9 @@ def test_named_functions_refuse_mismatched_arguments(call):
         ("generate_3DxP", [5, 5, 4]),
         ("generate_3DxF", [4, 5, 5]),
         ("generate_3DxPc", [5, 4, 5]),
+        ("generate_4DxF", [5, 5, 5, 4]),
+        ("generate_4DxP", [4, 5, 5, 5]),
+        ("generate_4DxPc", [5, 5, 3, 5]),
     ],
 )
 def test_unequal_lengths_are_refused(name, lengths):
@@ -150,6 +160,8 @@ def options(type_=pykeldrix.XP, default_mode=True, dimensions=1):
         (2, pykeldrix.XF, "generate_2DxF"),
         (3, pykeldrix.XP, "generate_3DxP"),
         (3, pykeldrix.XF, "generate_3DxF"),
+        (4, pykeldrix.XP, "generate_4DxP"),
+        (4, pykeldrix.XF, "generate_4DxF"),
     ],
 )
 @pytest.mark.parametrize("default_mode", [True, False])

@@ -49,7 +49,7 @@ TEST(Factory, ChoosesTheWireFromOptions) {
   };
   const Case cases[] = {{1, ConfigType::XP, 0x02}, {1, ConfigType::XT, 0x00}, {1, ConfigType::XF, 0x01},
                         {2, ConfigType::XP, 0x11}, {2, ConfigType::XF, 0x10}, {3, ConfigType::XP, 0x21},
-                        {3, ConfigType::XF, 0x20}};
+                        {3, ConfigType::XF, 0x20}, {4, ConfigType::XP, 0x31}, {4, ConfigType::XF, 0x30}};
   for (const auto& c : cases) {
     KeldrixOptions options;
     options.dimensions = c.dimensions;
