@@ -1,15 +1,17 @@
-"""Builds 2-D and 3-D buffers (2DxF, 2DxP, 3DxF, 3DxP, 3DxPc) from float64 rows and prints,
-per configuration and row count, the rows per second, the peak memory of the build and the
-buffer size, next to numpy.histogramdd over the same rows with 64 bins per axis.
+"""Builds 2-D, 3-D and 4-D buffers (2DxF, 2DxP, 3DxF, 3DxP, 3DxPc, 4DxF, 4DxP, 4DxPc) from
+float64 rows and prints, per configuration and row count, the rows per second, the peak
+memory of the build and the buffer size, next to numpy.histogramdd over the same rows with
+64 bins per axis (16 for 4-D).
 
 Two data sets: "clustered" (a few Gaussian clusters per axis; stays far under the 1 GiB size
-cap) and, for the 3-D configurations, "spread" (magnitudes across the whole double range,
-so that the tries pass the cap and the builds stop early with a RuntimeWarning).
+cap) and, for the 3-D and 4-D configurations, "spread" (magnitudes across the whole double
+range, so that the tries pass the cap and the builds stop early with a RuntimeWarning that
+names the row).
 
 Every build runs in a fresh process, so that its peak memory is its own.
 
 Run with the module importable, e.g.
-    PYTHONPATH=build/release/bindings .venv/bin/python bench/generate_nd.py [--rows 1000000 10000000]
+    PYTHONPATH=build/release/bindings .venv/bin/python bench/generate_nd.py [--rows 1000000 10000000] [--dims 3 4]
 """
 
 import argparse
@@ -19,7 +21,8 @@ import warnings
 
 import numpy as np
 
-CONFIGURATIONS = {2: ("2DxF", "2DxP"), 3: ("3DxF", "3DxP", "3DxPc")}
+CONFIGURATIONS = {2: ("2DxF", "2DxP"), 3: ("3DxF", "3DxP", "3DxPc"), 4: ("4DxF", "4DxP", "4DxPc")}
+HISTOGRAMDD_BINS = {2: 64, 3: 64, 4: 16}
 
 
 def clustered(rows, dims, seed):
@@ -80,7 +83,7 @@ def histogramdd_in_child(data_set, rows, dims, queue):
     if data_set == "spread":
         columns = [np.sign(c) * np.log10(np.abs(c)) for c in columns]  # finite bin edges
     start = time.perf_counter()
-    _, memory = measure_peak(lambda: np.histogramdd(columns, bins=64))
+    _, memory = measure_peak(lambda: np.histogramdd(columns, bins=HISTOGRAMDD_BINS[dims]))
     queue.put((time.perf_counter() - start, memory, 0, ""))
 
 
@@ -97,12 +100,14 @@ def measure(target, *args):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rows", type=int, nargs="+", default=[10**6, 10**7])
+    parser.add_argument("--dims", type=int, nargs="+", default=sorted(CONFIGURATIONS))
     options = parser.parse_args()
 
     print(f"{'data':<10} {'rows':>10} {'build':<12} {'seconds':>8} {'Mrows/s':>8} {'peak MB':>8} "
           f"{'buffer':>10} {'vs histogramdd':>15}")
     for rows in options.rows:
-        for dims, names in CONFIGURATIONS.items():
+        for dims in options.dims:
+            names = CONFIGURATIONS[dims]
             for data_set in ("clustered", "spread"):
                 if data_set == "spread" and dims == 2:
                     continue  # the 2-D tries cannot reach the cap
