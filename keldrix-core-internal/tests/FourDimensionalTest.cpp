@@ -372,6 +372,21 @@ TEST(FourDimensional, CompactLastLevelSlotsOutsideTheirRangeAreCorrupt) {
   }
 }
 
+TEST(FourDimensional, ZeroCountsAndCountsThatDoNotAddUpGiveNoTree) {
+  const auto good = generateRows<Precise>({{1.0, 1.0, 1.0, 1.0}});
+  auto zero = good;
+  zero[49 + 513] = 0;  // root slot 1170 present with count 0
+  auto unequal = good;
+  unequal[49 + 642] = 2;  // level-0 slot 1023 counts 2 (width 2), its child holds 1
+  unequal[49 + 643] = 2;
+  for (auto* buffer : {&zero, &unequal}) {
+    keldrix::core::common::finalizeHeader(*buffer, buffer->size() - 49);
+    EXPECT_FALSE(processBuffer_4DxP(*buffer).first);
+    keldrix::core::io::KeldrixReader reader;
+    EXPECT_THROW(reader.read(*buffer), std::runtime_error);
+  }
+}
+
 TEST(FourDimensional, LevelReadersReadOneRecordOrASubtree) {
   const auto buffer = generateRows<Precise>({{1.0, 1.0, 1.0, 1.0}});
   std::uint64_t offset = 49 + 514;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "common/BinKeys.hpp"
@@ -47,6 +48,11 @@ decltype(auto) withTypedElements(const FPHArray& array, Visit&& visit) {
     case FPH_dtype::Int64: return visit(static_cast<const std::int64_t*>(array.values));
   }
   throw std::runtime_error("Unknown data type in FPHArray");
+}
+
+// Element `row` of the array, printed in its element type.
+inline std::string rowValueText(const FPHArray& array, std::int32_t row) {
+  return withTypedElements(array, [&](const auto* values) { return elementText(values[row]); });
 }
 
 // Calls visit with every array's elements as typed pointers, in array order.
@@ -97,12 +103,12 @@ std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCoun
     return default_mode ? countRows<Shape, true>(*root, values, n, counts, bytes)
                         : countRows<Shape, false>(*root, values, n, counts, bytes);
   };
-  withTypedColumns(
-      [&](const auto*... columns) {
-        const std::int32_t stop = countInBlocks<Shape::kDims>(first.length, count, columns...);
-        if (stop >= 0) KELDRIX_REPORT_SIZE_CAP_STOP(stop, elementText(columns[stop])...);
-      },
-      first, rest...);
+  // Only the conversion loop is typed by the element types; the stop report reads its row
+  // array by array.
+  const std::int32_t stop = withTypedColumns(
+      [&](const auto*... columns) { return countInBlocks<Shape::kDims>(first.length, count, columns...); }, first,
+      rest...);
+  if (stop >= 0) KELDRIX_REPORT_SIZE_CAP_STOP(stop, rowValueText(first, stop), rowValueText(rest, stop)...);
   sumTleCounts<Shape>(*root);
   return root;
 }

@@ -148,7 +148,7 @@ void insertTleRowChecked(typename Shape::Root& root, std::uint64_t key, std::uin
   const bool validMask = mask >= 0 && mask < (1 << Shape::kDims);
   const unsigned active = validMask ? static_cast<unsigned>(std::popcount(static_cast<unsigned>(mask))) : 0u;
   if constexpr (Shape::kRefusesWideSingleKey) {
-    if (active == 1 && key >> Shape::kPaths[1].slices[0].width != 0) {
+    if (active == 1 && (key >> Shape::kPaths[1].slices[0].width) != 0) {
       countTleRow<Shape, Counting::EveryLevel>(root, key, index, 0, bytes);
       childOf(root, index, bytes);
       throw std::out_of_range("One-dimension key beyond the slots of its level");
