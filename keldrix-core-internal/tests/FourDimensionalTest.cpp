@@ -325,12 +325,15 @@ TEST(FourDimensional, CompactConfigurationIsRegisteredButNotRead) {
   EXPECT_THROW(generator->generate({&w, &x, nullptr, &z}, true), std::invalid_argument);
 
   keldrix::core::io::KeldrixReader reader;
-  try {
-    reader.read(buffer);
-    ADD_FAILURE();
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "Unsupported Keldrix format");
-  }
+  const auto log = capturedLog([&] {
+    try {
+      reader.read(buffer);
+      ADD_FAILURE();
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "Unsupported Keldrix format");
+    }
+  });
+  EXPECT_NE(log.find("Unsupported trie configuration: 0x32"), std::string::npos) << log;
   EXPECT_TRUE(pcRecords::processBuffer_4DxPc(buffer).first);
   // processBuffer_* read only their own configuration.
   EXPECT_THROW(pcRecords::processBuffer_4DxPc(generate_4DxP(w, x, y, z, true)), std::runtime_error);
