@@ -106,18 +106,22 @@ std::optional<RecordView<Words>> readRecordView(PayloadCursor& in, unsigned slot
   return RecordView<Words>{words, *block, present};
 }
 
-// Calls store(slot, count) for every present slot of the view in ascending order. False, with
+// Decodes the counts of the view's present slots, in slot order, into `counts`. False, with
 // the failure noted, when a present slot's count is 0: no writer stores one.
-template <std::size_t Words, class Store>
-bool decodeCounts(PayloadCursor& in, RecordView<Words>& view, Store&& store) {
-  constexpr std::size_t kNone = Words * 64;
-  std::size_t zeroSlot = kNone;
-  forEachSetBit(view.words, [&](std::size_t slot) {
-    const std::uint32_t count = view.counts.next();
-    if (count == 0 && zeroSlot == kNone) zeroSlot = slot;
-    store(slot, count);
-  });
-  if (zeroSlot != kNone) {
+template <std::size_t Words>
+bool decodeCounts(PayloadCursor& in, RecordView<Words>& view, std::uint32_t* counts) {
+  bool anyZero = false;
+  for (std::size_t i = 0; i < view.present; ++i) {
+    counts[i] = view.counts.next();
+    anyZero |= counts[i] == 0;
+  }
+  if (anyZero) {
+    const auto zeroIndex = static_cast<std::size_t>(std::find(counts, counts + view.present, 0u) - counts);
+    std::size_t index = 0;
+    std::size_t zeroSlot = 0;
+    forEachSetBit(view.words, [&](std::size_t slot) {
+      if (index++ == zeroIndex) zeroSlot = slot;
+    });
     KELDRIX_READ_FAIL(in, "Corrupt node record: present slot {} has count 0", zeroSlot);
     return false;
   }
@@ -148,10 +152,11 @@ template <class Node>
 std::unique_ptr<Node> readRecord(PayloadCursor& in, unsigned slotBits) {
   auto view = readRecordView<core::detail::PresenceBits<Node::kSlots>::kWords>(in, slotBits);
   if (!view) return nullptr;
+  std::array<std::uint32_t, core::detail::PresenceBits<Node::kSlots>::kWords * 64> counts;
+  if (!decodeCounts(in, *view, counts.data())) return nullptr;
   auto node = std::make_unique<Node>();
-  if (!decodeCounts(in, *view, [&](std::size_t slot, std::uint32_t count) { node->counts[slot] = count; })) {
-    return nullptr;
-  }
+  std::size_t next = 0;
+  forEachSetBit(view->words, [&](std::size_t slot) { node->counts[slot] = counts[next++]; });
   if constexpr (HasPresence<Node>) node->presence.words() = view->words;
   return node;
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/Classification.hpp"
+#include "common/LittleEndian.hpp"
 #include "schema/TriePath.hpp"
 #include "serdes/TrieRecords.hpp"
 
@@ -58,11 +59,12 @@ struct InputStop {
   int number;
 };
 
-// One record as read: its presence words and the counts of its present slots in slot order.
+// One record as read: its presence words and the counts of its present slots in slot order,
+// then a 0.
 template <std::size_t Words>
 struct Record {
   std::array<std::uint64_t, Words> presence;
-  std::array<std::uint32_t, Words * 64> counts;
+  std::array<std::uint32_t, Words * 64 + 1> counts;
   std::size_t present;
   std::uint64_t sum;
 };
@@ -71,17 +73,12 @@ template <std::size_t Words>
 void readRecord(Input& in, unsigned slotBits, Record<Words>& record) {
   namespace records = core::serdes::detail;
   auto view = records::readRecordView<Words>(in.cursor, slotBits);
-  if (!view) throw InputStop{in.number};
-  std::size_t present = 0;
-  std::uint64_t sum = 0;
-  const bool decoded = records::decodeCounts(in.cursor, *view, [&](std::size_t, std::uint32_t count) {
-    record.counts[present++] = count;
-    sum += count;
-  });
-  if (!decoded) throw InputStop{in.number};
+  if (!view || !records::decodeCounts(in.cursor, *view, record.counts.data())) throw InputStop{in.number};
   record.presence = view->words;
-  record.present = present;
-  record.sum = sum;
+  record.present = view->present;
+  record.counts[record.present] = 0;
+  record.sum = 0;
+  for (std::size_t i = 0; i < record.present; ++i) record.sum += record.counts[i];
 }
 
 // The record under a parent's present slot.
@@ -102,11 +99,18 @@ inline void readEnd(Input& in) {
 
 template <std::size_t Words>
 void appendRecord(std::vector<char>& out, const std::array<std::uint64_t, Words>& presence,
-                  const std::uint32_t* counts, std::size_t present) {
-  core::serdes::appendBitmapWords(out, presence.data(), Words);
-  core::serdes::CountPacker packer(out, present == 0 ? 0 : *std::max_element(counts, counts + present));
-  for (std::size_t i = 0; i < present; ++i) packer.add(counts[i]);
-  packer.finish();
+                  const std::uint32_t* counts, std::size_t present, std::uint32_t largest) {
+  const std::size_t start = out.size();
+  out.resize(start + 8 * Words);
+  for (std::size_t w = 0; w < Words; ++w) core::common::storeLittleEndian<8>(out.data() + start + 8 * w, presence[w]);
+  core::serdes::appendPackedCounts(out, counts, present, largest);
+}
+
+template <std::size_t Words>
+void appendRecord(std::vector<char>& out, const Record<Words>& record) {
+  const auto* counts = record.counts.data();
+  appendRecord(out, record.presence, counts, record.present,
+               record.present == 0 ? 0 : *std::max_element(counts, counts + record.present));
 }
 
 // Calls visit(slot, first, second) for every slot present in either record, in ascending
@@ -120,10 +124,16 @@ void forEachUnionSlot(const Record<Words>& first, const Record<Words>& second, V
     const std::uint64_t firstWord = first.presence[w];
     const std::uint64_t secondWord = second.presence[w];
     for (std::uint64_t bits = firstWord | secondWord; bits != 0; bits &= bits - 1) {
-      const std::uint64_t bit = bits & (~bits + 1);
-      const std::uint32_t firstCount = (firstWord & bit) ? first.counts[inFirst++] : 0;
-      const std::uint32_t secondCount = (secondWord & bit) ? second.counts[inSecond++] : 0;
-      visit(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)), firstCount, secondCount);
+      // hot: branch-free, the slots of the two records interleave at random. A record's
+      // counts end in a 0, so the count after its last is there to read and mask away.
+      const auto bit = static_cast<unsigned>(std::countr_zero(bits));
+      const auto fromFirst = static_cast<std::uint32_t>((firstWord >> bit) & 1);
+      const auto fromSecond = static_cast<std::uint32_t>((secondWord >> bit) & 1);
+      const std::uint32_t firstCount = first.counts[inFirst] & (0u - fromFirst);
+      const std::uint32_t secondCount = second.counts[inSecond] & (0u - fromSecond);
+      inFirst += fromFirst;
+      inSecond += fromSecond;
+      visit(w * 64 + bit, firstCount, secondCount);
     }
   }
 }
@@ -135,8 +145,12 @@ void appendMergedRecord(std::vector<char>& out, const Record<Words>& first, cons
   for (std::size_t w = 0; w < Words; ++w) presence[w] = first.presence[w] | second.presence[w];
   std::array<std::uint32_t, Words * 64> sums;
   std::size_t present = 0;
-  forEachUnionSlot(first, second, [&](std::size_t, std::uint32_t a, std::uint32_t b) { sums[present++] = addCounts(a, b); });
-  appendRecord(out, presence, sums.data(), present);
+  std::uint32_t largest = 0;
+  forEachUnionSlot(first, second, [&](std::size_t, std::uint32_t a, std::uint32_t b) {
+    sums[present] = addCounts(a, b);
+    largest = std::max(largest, sums[present++]);
+  });
+  appendRecord(out, presence, sums.data(), present, largest);
 }
 
 // Where a configuration's records lie: the root record, then below each root slot the levels
@@ -189,7 +203,7 @@ void copySubtree(Input& in, std::vector<char>* out, std::size_t slot, std::uint3
   constexpr auto kPath = L::template kPath<Active>;
   Record<L::template kWords<Level>> record;
   readChildRecord(in, kPath.slices[Level].width, record);
-  if (out) appendRecord(*out, record.presence, record.counts.data(), record.present);
+  if (out) appendRecord(*out, record);
   if constexpr (Level + 1 < kPath.depth) {
     std::size_t next = 0;
     core::detail::forEachSetBit(record.presence, [&](std::size_t child) {
