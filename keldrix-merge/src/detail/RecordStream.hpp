@@ -186,8 +186,8 @@ struct Layout {
     if constexpr (Shape::kDims == 1) {
       visit.template operator()<1, 1>();
     } else {
-      const auto active =
-          static_cast<unsigned>(std::popcount(core::detail::activeMask(static_cast<std::uint32_t>(slot), Shape::kDims)));
+      const std::uint32_t mask = core::detail::activeMask(static_cast<std::uint32_t>(slot), Shape::kDims);
+      const auto active = static_cast<unsigned>(std::popcount(mask));
       [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
         ((active == A + 1 ? visit.template operator()<A + 1, 0>() : void()), ...);
       }(std::make_integer_sequence<unsigned, Shape::kDims>{});
