@@ -1,7 +1,6 @@
 #include "shared/BinTable.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -15,12 +14,6 @@ namespace {
 constexpr unsigned kMaxBitLength = 20;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// Orders doubles as the number line does, -0.0 before +0.0.
-std::uint64_t orderKey(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
-}
-
 template <unsigned BitLength>
 std::shared_ptr<const BinTable> sharedTable() {
   static const auto table = std::make_shared<const BinTable>(BitLength);
@@ -29,7 +22,7 @@ std::shared_ptr<const BinTable> sharedTable() {
 
 }  // namespace
 
-BinTable::BinTable(unsigned bitLength) : bitLength_(bitLength) {
+BinTable::BinTable(unsigned long bitLength) : bitLength_(static_cast<unsigned>(bitLength)) {
   if (bitLength > kMaxBitLength) {
     throw std::invalid_argument("bin table bit length must be at most " + std::to_string(kMaxBitLength) + ", got " +
                                 std::to_string(bitLength));
@@ -39,7 +32,7 @@ BinTable::BinTable(unsigned bitLength) : bitLength_(bitLength) {
   std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(n);
   for (std::uint32_t key = 0; key < n; ++key) {
     decoded[key] = reConstruct<double>(key, static_cast<std::int32_t>(bitLength));
-    sorted[key] = {orderKey(decoded[key]), key};
+    sorted[key] = {numberLineOrder(decoded[key]), key};
   }
   std::sort(sorted.begin(), sorted.end());
   values_.resize(n);
@@ -67,7 +60,7 @@ BinBounds BinTable::boundsAt(std::size_t position) const noexcept {
   return {value, last + 1 == values_.size() ? kInfinity : values_[last + 1]};
 }
 
-std::shared_ptr<const BinTable> binTable(unsigned bitLength) {
+std::shared_ptr<const BinTable> binTable(unsigned long bitLength) {
   switch (bitLength) {
     case 12:
       return sharedTable<12>();

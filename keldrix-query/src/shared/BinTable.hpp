@@ -11,6 +11,7 @@
 // lie between the last negative and the first non-negative bin. Every query takes its
 // bounds from here.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,12 @@
 #include <vector>
 
 namespace keldrix::query::detail {
+
+// Orders doubles along the number line, -0.0 before +0.0 (not NaN).
+constexpr std::uint64_t numberLineOrder(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
 
 struct BinBounds {
   double lower = 0.0;
@@ -27,7 +34,7 @@ struct BinBounds {
 class BinTable {
  public:
   // Decodes and sorts all 2^bitLength keys; at most 20 bits.
-  explicit BinTable(unsigned bitLength);
+  explicit BinTable(unsigned long bitLength);
 
   unsigned bitLength() const noexcept { return bitLength_; }
   std::size_t size() const noexcept { return values_.size(); }
@@ -51,6 +58,6 @@ class BinTable {
 // The table of a bit length. The decodable lengths (12, 13, 16 and 20 bits) are built once
 // per process, thread-safely, and shared; any other length, whose keys all decode to 0.0,
 // gets a table of its own.
-std::shared_ptr<const BinTable> binTable(unsigned bitLength);
+std::shared_ptr<const BinTable> binTable(unsigned long bitLength);
 
 }  // namespace keldrix::query::detail
