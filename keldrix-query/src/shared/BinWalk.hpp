@@ -1,6 +1,7 @@
 #pragma once
 
-// The one walk over the populated bins of a trie, for every configuration and every consumer.
+// The one walk over the populated bins of a trie, for every configuration and every consumer,
+// and the lookup of one bin by its key.
 //
 // A bin's key is rebuilt from the slots of its path, the inverse of the insertion's slot
 // arithmetic: the level path of the shape (one for a 1-D trie, one per number of active
@@ -192,6 +193,37 @@ template <class Shape, class Visit>
 void forEachRecordBin(core::serdes::PayloadCursor& in, Visit&& visit) {
   auto view = RecordLevel<typename Shape::Root>::read(in, rootSlotBits<Shape>());
   walkRoot<Shape>(view, visit);
+}
+
+// The count of one bin found by its key on the path for `Active` active dimensions; 0 where
+// a node of the path is absent.
+template <class Shape, unsigned Active, unsigned Level, class Node>
+std::uint32_t countOnPath(const Node& node, std::uint64_t key) {
+  constexpr core::detail::LevelPath kPath = core::detail::pathOf<Shape, Active>();
+  const std::size_t slot = kPath.slot(key, Level);
+  if constexpr (Level + 1 == kPath.depth) {
+    return node.counts[slot];
+  } else {
+    const auto* child = node.presence.test(slot) ? node.children[slot].get() : nullptr;
+    return child != nullptr ? countOnPath<Shape, Active, Level + 1>(*child, key) : 0;
+  }
+}
+
+// The count of the bin of a multi-dimensional tree under a root slot (TLE index below the
+// root's slots) and an interleaved key: the root count for a slot without active dimensions.
+template <class Shape>
+std::uint32_t countAt(const typename Shape::Root& root, std::uint32_t index, std::uint64_t key) {
+  if (!root.presence.test(index)) return 0;
+  const auto active = static_cast<unsigned>(std::popcount(core::detail::activeMask(index, Shape::kDims)));
+  if (active == 0) return root.counts[index];
+  const auto* child = root.children[index].get();
+  if (child == nullptr) return 0;
+  std::uint32_t count = 0;
+  [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
+    ((active == A + 1 ? void(count = countOnPath<Shape, A + 1, 0>(*child, key)) : void()), ...);
+  }
+  (std::make_integer_sequence<unsigned, Shape::kDims>{});
+  return count;
 }
 
 }  // namespace keldrix::query::detail
