@@ -16,12 +16,13 @@
 // Any failure gives no tree at all.
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "common/Classification.hpp"
@@ -79,19 +80,19 @@ bool anyBitFrom(const std::array<std::uint64_t, N>& words, std::size_t first) {
   return false;
 }
 
-// The part of a node record that says which slots it holds: the presence bitmap, checked
-// against the level's slots, and a decoder of the present slots' counts in ascending slot
-// order (the counts block has been consumed from the cursor).
-template <std::size_t Slots>
-struct RecordHead {
-  typename core::detail::PresenceBits<Slots>::Words words;
+// One record's presence bitmap and counts block, checked and consumed but not yet decoded:
+// what a node is made from, and what a consumer that builds no node (the merge) reads.
+template <std::size_t Words>
+struct RecordView {
+  std::array<std::uint64_t, Words> words;
   PackedCounts counts;
+  std::size_t present;
 };
 
-// `slotBits` bounds the slots the level may use.
-template <std::size_t Slots>
-std::optional<RecordHead<Slots>> readRecordHead(PayloadCursor& in, unsigned slotBits) {
-  typename core::detail::PresenceBits<Slots>::Words words;
+// Reads one record's bitmap and counts block; `slotBits` bounds the slots the level may use.
+template <std::size_t Words>
+std::optional<RecordView<Words>> readRecordView(PayloadCursor& in, unsigned slotBits) {
+  std::array<std::uint64_t, Words> words;
   if (!readBitmapWords(in, words.data(), words.size())) return std::nullopt;
   const std::size_t usable = std::size_t{1} << slotBits;
   if (usable < words.size() * 64 && anyBitFrom(words, usable)) {
@@ -102,34 +103,61 @@ std::optional<RecordHead<Slots>> readRecordHead(PayloadCursor& in, unsigned slot
   for (std::uint64_t word : words) present += static_cast<std::size_t>(std::popcount(word));
   const auto block = readCountsBlock(in, present);
   if (!block) return std::nullopt;
-  return RecordHead<Slots>{words, *block};
+  return RecordView<Words>{words, *block, present};
 }
 
-// The count of the next present slot; no writer stores a zero count at a present slot.
-inline std::optional<std::uint32_t> nextPresentCount(PayloadCursor& in, PackedCounts& counts, std::size_t slot) {
-  const std::uint32_t count = counts.next();
-  if (count == 0) {
-    KELDRIX_READ_FAIL(in, "Corrupt node record: present slot {} has count 0", slot);
-    return std::nullopt;
+// Decodes the counts of the view's present slots, in slot order, into `counts`. False, with
+// the failure noted, when a present slot's count is 0: no writer stores one.
+template <std::size_t Words>
+bool decodeCounts(PayloadCursor& in, RecordView<Words>& view, std::uint32_t* counts) {
+  bool anyZero = false;
+  for (std::size_t i = 0; i < view.present; ++i) {
+    counts[i] = view.counts.next();
+    anyZero |= counts[i] == 0;
   }
-  return count;
+  if (anyZero) {
+    const auto zeroIndex = static_cast<std::size_t>(std::find(counts, counts + view.present, 0u) - counts);
+    std::size_t index = 0;
+    std::size_t zeroSlot = 0;
+    forEachSetBit(view.words, [&](std::size_t slot) {
+      if (index++ == zeroIndex) zeroSlot = slot;
+    });
+    KELDRIX_READ_FAIL(in, "Corrupt node record: present slot {} has count 0", zeroSlot);
+    return false;
+  }
+  return true;
+}
+
+// A present slot's child record must follow.
+inline bool childRecordFollows(PayloadCursor& in) {
+  if (in.atEnd()) {
+    KELDRIX_READ_FAIL(in, "Buffer underflow when attempting to deserialize children.");
+    return false;
+  }
+  return true;
+}
+
+// A slot counts every value below it: its count equals the sum of its child's counts.
+inline bool childSumMatches(PayloadCursor& in, std::size_t slot, std::uint32_t expected, std::uint64_t sum) {
+  if (sum != expected) {
+    KELDRIX_READ_FAIL(in, "Corrupt node record: count {} of slot {} differs from the sum {} of its child's counts",
+                      expected, slot, sum);
+    return false;
+  }
+  return true;
 }
 
 // One node record; `slotBits` bounds the slots the level may use.
 template <class Node>
 std::unique_ptr<Node> readRecord(PayloadCursor& in, unsigned slotBits) {
-  auto head = readRecordHead<Node::kSlots>(in, slotBits);
-  if (!head) return nullptr;
+  auto view = readRecordView<core::detail::PresenceBits<Node::kSlots>::kWords>(in, slotBits);
+  if (!view) return nullptr;
+  std::array<std::uint32_t, core::detail::PresenceBits<Node::kSlots>::kWords * 64> counts;
+  if (!decodeCounts(in, *view, counts.data())) return nullptr;
   auto node = std::make_unique<Node>();
-  bool complete = true;
-  forEachSetBit(head->words, [&](std::size_t slot) {
-    if (!complete) return;
-    const auto count = nextPresentCount(in, head->counts, slot);
-    complete = count.has_value();
-    if (complete) node->counts[slot] = *count;
-  });
-  if (!complete) return nullptr;
-  if constexpr (HasPresence<Node>) node->presence.words() = head->words;
+  std::size_t next = 0;
+  forEachSetBit(view->words, [&](std::size_t slot) { node->counts[slot] = counts[next++]; });
+  if constexpr (HasPresence<Node>) node->presence.words() = view->words;
   return node;
 }
 
@@ -140,21 +168,13 @@ std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsi
 template <class Node>
 std::unique_ptr<Node> readChild(PayloadCursor& in, const LevelPath& path, unsigned level, std::size_t slot,
                                 std::uint32_t expected) {
-  if (in.atEnd()) {
-    KELDRIX_READ_FAIL(in, "Buffer underflow when attempting to deserialize children.");
-    return nullptr;
-  }
+  if (!childRecordFollows(in)) return nullptr;
   auto child = readSubtree<Node>(in, path, level, true);
   if (!child) {
     KELDRIX_READ_FAIL(in, "Deserialization of child node failed at index {}", slot);
     return nullptr;
   }
-  // A slot counts every value below it.
-  if (countSum(*child) != expected) {
-    KELDRIX_READ_FAIL(in, "Corrupt node record: count {} of slot {} differs from the sum {} of its child's counts",
-                      expected, slot, countSum(*child));
-    return nullptr;
-  }
+  if (!childSumMatches(in, slot, expected, countSum(*child))) return nullptr;
   return child;
 }
 

@@ -71,33 +71,35 @@ inline std::runtime_error corruptPayload(const core::serdes::PayloadCursor& in) 
   return std::runtime_error("Corrupt Keldrix payload: " + in.failure());
 }
 
-// A node record at the cursor. Its counts are taken in ascending slot order, each present
-// slot's once; its children are the records that follow it.
+// A node record at the cursor, checked as the reader checks it. Its counts are taken in
+// ascending slot order, each present slot's once; its children are the records that follow.
 template <class Node>
 class RecordLevel {
+  static constexpr std::size_t kWords = core::detail::PresenceBits<Node::kSlots>::kWords;
+
  public:
   static RecordLevel read(core::serdes::PayloadCursor& in, unsigned slotBits) {
-    auto head = core::serdes::detail::readRecordHead<Node::kSlots>(in, slotBits);
-    if (!head) throw corruptPayload(in);
-    return RecordLevel(in, *head);
+    auto view = core::serdes::detail::readRecordView<kWords>(in, slotBits);
+    if (!view) throw corruptPayload(in);
+    RecordLevel level(in, view->words);
+    if (!core::serdes::detail::decodeCounts(in, *view, level.counts_.data())) throw corruptPayload(in);
+    return level;
   }
 
-  const auto& words() const { return head_.words; }
-  std::uint32_t count(std::size_t slot) {
-    const auto count = core::serdes::detail::nextPresentCount(*in_, head_.counts, slot);
-    if (!count) throw corruptPayload(*in_);
-    return *count;
-  }
+  const auto& words() const { return words_; }
+  std::uint32_t count(std::size_t /*slot*/) { return counts_[next_++]; }
   auto child(std::size_t /*slot*/, unsigned slotBits) const {
     return std::optional(RecordLevel<typename Node::Child>::read(*in_, slotBits));
   }
 
  private:
-  RecordLevel(core::serdes::PayloadCursor& in, const core::serdes::detail::RecordHead<Node::kSlots>& head)
-      : in_(&in), head_(head) {}
+  RecordLevel(core::serdes::PayloadCursor& in, const std::array<std::uint64_t, kWords>& words)
+      : in_(&in), words_(words) {}
 
   core::serdes::PayloadCursor* in_;
-  core::serdes::detail::RecordHead<Node::kSlots> head_;
+  std::array<std::uint64_t, kWords> words_;
+  std::array<std::uint32_t, kWords * 64> counts_;  // of the present slots, in slot order
+  std::size_t next_ = 0;
 };
 
 // Visits emit(key, count) for every populated bin below `level`, the node at `Level` of the
