@@ -390,3 +390,78 @@ TEST(Histogram, UndecodableLengthsHoldZeros) {
 TEST(QueryLogger, IsMadeOnce) { EXPECT_EQ(keldrix::query::logger(), keldrix::query::logger()); }
 
 }  // namespace
+
+namespace {
+
+// Over every table: a negative value is the upper end of its bin, any other the lower end;
+// the other end is the next distinct value (infinite past the ends); equal values share
+// their bounds, and the ends rise along the table.
+TEST(BinTable, BoundsFollowTheSignRule) {
+  using keldrix::query::detail::numberLineOrder;
+  for (unsigned bits : {12u, 13u, 16u, 20u}) {
+    const auto table = keldrix::query::detail::binTable(bits);
+    std::uint64_t previousUpper = 0;
+    for (std::size_t p = 0; p < table->size(); ++p) {
+      const double value = table->valueAt(p);
+      const auto bounds = table->boundsAt(p);
+      if (std::signbit(value)) {
+        ASSERT_EQ(bounds.upper, value) << bits << " bits at " << p;
+        ASSERT_LT(bounds.lower, value);
+      } else {
+        ASSERT_EQ(bounds.lower, value) << bits << " bits at " << p;
+        ASSERT_GT(bounds.upper, value);
+      }
+      if (p > 0 && table->valueAt(p - 1) == value && std::signbit(table->valueAt(p - 1)) == std::signbit(value)) {
+        ASSERT_EQ(table->boundsAt(p - 1).lower, bounds.lower);
+        ASSERT_EQ(table->boundsAt(p - 1).upper, bounds.upper);
+      }
+      ASSERT_GE(numberLineOrder(bounds.upper), previousUpper);
+      previousUpper = numberLineOrder(bounds.upper);
+      ASSERT_EQ(table->positionOf(table->keyAt(p)), p);
+    }
+    EXPECT_EQ(table->boundsAt(0).lower, -kInf);
+    EXPECT_EQ(table->boundsAt(table->size() - 1).upper, kInf);
+  }
+  // The -0.0 bins of 16 and 20 bits reach down to the largest negative value.
+  const auto table = keldrix::query::detail::binTable(20);
+  const auto values = table->values();
+  const auto negativeZero = std::find_if(values.begin(), values.end(), [](double v) { return v == 0.0; });
+  ASSERT_TRUE(std::signbit(*negativeZero));
+  const auto position = static_cast<std::size_t>(negativeZero - values.begin());
+  EXPECT_EQ(table->boundsAt(position).lower, values[position - 1]);
+  EXPECT_LT(values[position - 1], 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// On random data of every kind: k = 100 lists every populated place from the top, its counts
+// add up to all counted values, and the extreme places of MinMax are its two ends.
+TEST(OneDimensionalQueries, AgreeOnEveryPlace) {
+  auto values = sampleValues(5000, 17, Signs::Mixed, 0.05);
+  for (const auto& config : kConfigs) {
+    const auto buffer = generateBuffer(config.wire, {values});
+    const auto top = TopK(buffer).getTopK(100);
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < top.size(); ++i) {
+      total += top[i].getCount();
+      if (i > 0) {
+        using keldrix::query::detail::numberLineOrder;
+        EXPECT_LE(numberLineOrder(top[i].getUpperBound()), numberLineOrder(top[i - 1].getUpperBound()));
+        EXPECT_LE(numberLineOrder(top[i].getLowerBound()), numberLineOrder(top[i - 1].getLowerBound()));
+      }
+    }
+    EXPECT_EQ(total, static_cast<std::uint64_t>(
+                         std::count_if(values.begin(), values.end(), [](double v) { return !std::isnan(v); })));
+    const MinMax extremes(buffer);
+    EXPECT_EQ(extremes.getMaxValue()[0].getLowerBound(), top.front().getLowerBound());
+    EXPECT_EQ(extremes.getMinValue()[0].getUpperBound(), top.back().getUpperBound());
+    std::uint32_t largest = 0;
+    for (const auto& place : top) largest = std::max(largest, place.getCount());
+    EXPECT_EQ(extremes.getMax()[0].getBinCount(), largest);
+    EXPECT_NEAR(CDF(buffer).getCDF(kInf, false), 1.0, 0.0);
+  }
+}
+
+}  // namespace

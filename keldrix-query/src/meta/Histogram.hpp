@@ -48,6 +48,7 @@ class Histogram {
   int getExponentSignBit(unsigned long position) const;
 
   const detail::BinTable& table() const noexcept { return *table_; }
+  const std::shared_ptr<const detail::BinTable>& sharedTable() const noexcept { return table_; }
 
  private:
   int keyBit(unsigned long position, unsigned fromTop) const;

@@ -41,30 +41,40 @@ std::vector<MinMaxResult> MinMax::extremeCounts(std::uint32_t start, Update upda
   std::vector<MinMaxResult> results;
   std::uint32_t best = start;
   const auto offer = [&](const detail::LineItem& item) { update(results, best, item.lower, item.upper, item.count); };
-  const auto specials = numbers.specials();
-  for (std::size_t item : {specials.negInf, specials.negZero, specials.posZero, specials.posInf}) offer(numbers[item]);
-  for (const auto& item : numbers.items()) {
+  for (const auto& special : numbers.specials()) offer(special);
+  numbers.ascending([&](const detail::LineItem& item) {
     if (!item.isSpecial()) offer(item);
-  }
+    return true;
+  });
   return results;
 }
 
 std::vector<MinMaxResult> MinMax::getMin() const { return extremeCounts(UINT32_MAX, updateMinResults); }
 std::vector<MinMaxResult> MinMax::getMax() const { return extremeCounts(0, updateMaxResults); }
 
+namespace {
+
+// The first populated place the walk meets.
+template <class Walk>
+std::vector<MinMaxResult> firstPopulated(Walk&& walk) {
+  std::vector<MinMaxResult> found;
+  walk([&](const detail::LineItem& item) {
+    if (item.count > 0) found.emplace_back(item.lower, item.upper, item.count);
+    return found.empty();
+  });
+  return found;
+}
+
+}  // namespace
+
 std::vector<MinMaxResult> MinMax::getMinValue() const {
-  for (const auto& item : checkedLine("Histogram is not initialized.").items()) {
-    if (item.count > 0) return {MinMaxResult(item.lower, item.upper, item.count)};
-  }
-  return {};
+  const auto& numbers = checkedLine("Histogram is not initialized.");
+  return firstPopulated([&](auto visit) { numbers.ascending(visit); });
 }
 
 std::vector<MinMaxResult> MinMax::getMaxValue() const {
-  const auto& items = checkedLine("Histogram is not initialized.").items();
-  for (auto item = items.rbegin(); item != items.rend(); ++item) {
-    if (item->count > 0) return {MinMaxResult(item->lower, item->upper, item->count)};
-  }
-  return {};
+  const auto& numbers = checkedLine("Histogram is not initialized.");
+  return firstPopulated([&](auto visit) { numbers.descending(visit); });
 }
 
 }  // namespace keldrix::query::minmax

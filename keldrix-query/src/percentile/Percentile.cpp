@@ -18,15 +18,14 @@ double Percentile::getPercentile(double percentile) const {
   const std::uint64_t total = numbers.total();
   if (total == 0) return -kInfinity;
   const double target = (percentile / 100.0) * static_cast<double>(total);
-  const std::size_t at = numbers.firstReaching(target);
-  if (at == numbers.size()) return -kInfinity;
-  const detail::LineItem& item = numbers[at];
+  const auto reached = numbers.firstReaching(target);
+  if (!reached) return -kInfinity;
+  const auto& [item, before] = *reached;
   if (item.isSpecial()) return item.lower;
   // The bin's own value is its edge nearer to zero: the upper bound of a negative bin.
   if (std::isinf(item.lower)) return item.upper;
   if (std::isinf(item.upper)) return item.lower;
-  const double before = static_cast<double>(numbers.through(at) - item.count);
-  return item.lower + ((target - before) / item.count) * (item.upper - item.lower);
+  return item.lower + ((target - static_cast<double>(before)) / item.count) * (item.upper - item.lower);
 }
 
 }  // namespace keldrix::query::percentile

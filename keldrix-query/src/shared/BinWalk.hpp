@@ -53,6 +53,7 @@ class TreeLevel {
  public:
   explicit TreeLevel(const Node& node) : node_(&node) {}
 
+  const Node& node() const { return *node_; }
   auto words() const { return core::detail::presenceWords(*node_); }
   std::uint32_t count(std::size_t slot) const { return node_->counts[slot]; }
 
@@ -102,21 +103,29 @@ class RecordLevel {
   std::size_t next_ = 0;
 };
 
-// Visits emit(key, count) for every populated bin below `level`, the node at `Level` of the
-// path for `Active` active dimensions; `prefix` holds the key bits of the levels above.
-template <class Shape, unsigned Active, unsigned Level, class View, class Emit>
-void descend(View& level, std::uint64_t prefix, Emit& emit) {
+// Calls atLast(key, level, slot) for every present slot of the path's last level below
+// `level`, the node at `Level` of the path for `Active` active dimensions; `prefix` holds the
+// key bits of the levels above, and `key` adds the slot's.
+template <class Shape, unsigned Active, unsigned Level, class View, class AtLast>
+void descendPath(View& level, std::uint64_t prefix, AtLast& atLast) {
   constexpr core::detail::LevelPath kPath = core::detail::pathOf<Shape, Active>();
   constexpr unsigned kShift = kPath.slices[Level].shift;
   const auto& words = level.words();
   core::detail::forEachSetBit(words, [&](std::size_t slot) {
     const std::uint64_t key = prefix | (std::uint64_t{slot} << kShift);
     if constexpr (Level + 1 == kPath.depth) {
-      emit(key, level.count(slot));
+      atLast(key, level, slot);
     } else if (auto child = level.child(slot, kPath.slices[Level + 1].width)) {
-      descend<Shape, Active, Level + 1>(*child, key, emit);
+      descendPath<Shape, Active, Level + 1>(*child, key, atLast);
     }
   });
+}
+
+// Visits emit(key, count) for every populated bin below `level`.
+template <class Shape, unsigned Active, unsigned Level, class View, class Emit>
+void descend(View& level, std::uint64_t prefix, Emit& emit) {
+  auto atLast = [&](std::uint64_t key, auto& last, std::size_t slot) { emit(key, last.count(slot)); };
+  descendPath<Shape, Active, Level>(level, prefix, atLast);
 }
 
 // The keys of the active axes, in axis order, put in their axes' places; bit 0 of the mask
@@ -195,6 +204,28 @@ template <class Shape, class Visit>
 void forEachRecordBin(core::serdes::PayloadCursor& in, Visit&& visit) {
   auto view = RecordLevel<typename Shape::Root>::read(in, rootSlotBits<Shape>());
   walkRoot<Shape>(view, visit);
+}
+
+// The path of a 1-D shape without its last level.
+template <class Shape>
+struct AboveLeaves {
+  static constexpr unsigned kDims = 1;
+  static constexpr core::detail::LevelPath kPath = [] {
+    core::detail::LevelPath path = Shape::kPath;
+    path.slices[--path.depth] = {};
+    return path;
+  }();
+};
+
+// Calls visit(key, leaf, count) for every leaf of a 1-D tree: its key bits above the leaf
+// level, and its total count as its parent holds it.
+template <class Shape, class Visit>
+void forEachLeaf(const typename Shape::Root& root, Visit&& visit) {
+  TreeLevel<typename Shape::Root> view(root);
+  auto atLast = [&](std::uint64_t key, auto& parent, std::size_t slot) {
+    if (auto leaf = parent.child(slot, 0)) visit(key, leaf->node(), parent.count(slot));
+  };
+  descendPath<AboveLeaves<Shape>, 1, 0>(view, 0, atLast);
 }
 
 // The count of one bin found by its key on the path for `Active` active dimensions; 0 where

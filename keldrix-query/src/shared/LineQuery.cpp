@@ -5,12 +5,12 @@
 namespace keldrix::query::detail {
 
 LineQuery::LineQuery(const std::vector<char>& buffer) {
-  const ParsedBuffer parsed = parseBuffer(buffer);
+  ParsedBuffer parsed = parseBuffer(buffer);
   dims = static_cast<std::uint16_t>(parsed.dims);
   bitLength = static_cast<std::uint16_t>(parsed.bitLength);
   histogram = std::make_shared<meta::Histogram>(parsed.bitLength);
-  if (auto line = NumberLine::of(parsed, histogram->table()))
-    line_ = std::make_shared<const NumberLine>(std::move(*line));
+  line_ = NumberLine::of(parsed, histogram->sharedTable());
+  root_ = std::move(parsed.root);
 }
 
 const NumberLine& LineQuery::line() const {

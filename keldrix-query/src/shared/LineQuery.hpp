@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "io/KeldrixReader.hpp"
 #include "meta/Histogram.hpp"
 #include "shared/NumberLine.hpp"
 
@@ -21,14 +23,15 @@ class LineQuery {
 
   // The number line, or std::runtime_error "Unsupported dimensions or bit length.".
   const NumberLine& line() const;
-  bool isOneDimensional() const noexcept { return line_ != nullptr; }
+  bool isOneDimensional() const noexcept { return line_.has_value(); }
 
   std::uint16_t dims = 0;
   std::uint16_t bitLength = 0;
   std::shared_ptr<meta::Histogram> histogram;  // empty only in a moved-from object
 
  private:
-  std::shared_ptr<const NumberLine> line_;
+  core::io::KeldrixType root_;  // the tree the line points into
+  std::optional<NumberLine> line_;
 };
 
 }  // namespace keldrix::query::detail

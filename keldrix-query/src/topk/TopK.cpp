@@ -27,12 +27,12 @@ std::vector<TopKResult> TopK::getTopK(double k) const {
   std::uint64_t target = static_cast<std::uint64_t>(static_cast<double>(total) * (k / 100.0));
   if (target == 0) target = 1;
   std::uint64_t counted = 0;
-  for (std::size_t i = numbers.size(); i-- > 0 && counted < target;) {
-    const auto& item = numbers[i];
-    if (item.count == 0) continue;
+  numbers.descending([&](const detail::LineItem& item) {
+    if (item.count == 0) return true;
     top.emplace_back(item.lower, item.upper, item.count, item.key);
     counted += item.count;
-  }
+    return counted < target;
+  });
   return top;
 }
 
