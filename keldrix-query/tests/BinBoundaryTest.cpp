@@ -29,6 +29,7 @@ using keldrix::query::bin_boundary::BinBoundary2D;
 using keldrix::query::bin_boundary::BinBoundary3D;
 using keldrix::query::bin_boundary::BinBoundary4D;
 using keldrix::query::bin_boundary::BinBoundaryResult;
+using keldrix::query::test::errorOf;
 using keldrix::query::test::generateBuffer;
 using keldrix::query::test::inBin;
 using keldrix::query::test::kInf;
@@ -59,30 +60,10 @@ std::vector<Record> binsOf(const BinBoundaryResult& result) {
   return std::get<std::vector<Record>>(*result.getBoundaries());
 }
 
-std::string errorOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
-
-struct OneDimensionalCase {
-  ConfigWire wire;
-  std::uint32_t (*key)(std::uint64_t, bool);
-  unsigned bitLength;
-};
-const OneDimensionalCase kOneDimensional[] = {
-    {ConfigWire::Config_1D_Tiny, createInternal13Bit, 13},
-    {ConfigWire::Config_1D_Fast, createInternal16Bit, 16},
-    {ConfigWire::Config_1D_Precise, createInternal20Bit, 20},
-};
-
 TEST(BinBoundary, OneDimensionalBinsHoldTheirValuesInKeyOrder) {
   auto values = sampleValues(3000, 7, keldrix::query::test::Signs::Mixed, 0.05);
   values.insert(values.end(), {-1.0, -1.0, 1.0, 1.5, -3.0, 2.5, 2.5, 2.5});
-  for (const auto& c : kOneDimensional) {
+  for (const auto& c : keldrix::query::test::kOneDimensionalConfigs) {
     SCOPED_TRACE(c.bitLength);
     std::map<std::uint32_t, std::uint32_t> expected;  // key -> count
     for (double value : values) {

@@ -20,6 +20,7 @@ using keldrix::query::bounding_box::BoundingBoxCoordinate2D;
 using keldrix::query::bounding_box::BoundingBoxCoordinate3D;
 using keldrix::query::bounding_box::BoxCounts2D;
 using keldrix::query::meta::Histogram;
+using keldrix::query::test::errorOf;
 using keldrix::query::test::generateBuffer;
 using keldrix::query::test::kInf;
 using keldrix::query::test::kNaN;
@@ -30,15 +31,6 @@ const Histogram& table() {
 }
 std::size_t positionOf(double value) { return table().getBinIndex(value); }
 double valueAt(std::size_t position) { return table().getFPNumber(position); }
-
-std::string errorOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
 
 struct Box2 {
   double minX, maxX, minY, maxY;

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "QueryTestData.hpp"
+#include "bounding-box/BoundingBox.hpp"
 #include "grid/GridQuery.hpp"
+#include "percentile/Percentile.hpp"
 
 namespace {
 
@@ -17,6 +19,7 @@ using keldrix::query::grid::GridQuery;
 using keldrix::query::grid::GridResult;
 using keldrix::query::grid::GridScaling;
 using keldrix::query::grid::IntervalKind;
+using keldrix::query::test::errorOf;
 using keldrix::query::test::generateBuffer;
 using keldrix::query::test::kInf;
 using keldrix::query::test::kNaN;
@@ -25,15 +28,6 @@ using keldrix::query::test::Signs;
 
 constexpr GridScaling kLinear = GridScaling::Linear;
 constexpr GridScaling kLog = GridScaling::Multiplicative;
-
-std::string errorOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
 
 ConfigWire wireOf(std::size_t dims) {
   return dims == 2   ? ConfigWire::Config_2D_Precise
@@ -283,6 +277,25 @@ TEST(LinearBucket, IsExactAtBucketBoundaries) {
       {1.0, 0.0, 1.0, 4, 3},  // the top is clamped to the last bucket
   };
   for (const auto& c : cases) EXPECT_EQ(linearBucket(c.x, c.a, c.b, c.steps), c.expected) << c.x;
+}
+
+}  // namespace
+
+namespace {
+
+// Every query parses its buffer whole: a cut payload is refused by its constructor; a buffer
+// without rows is no error.
+TEST(QueryConstructors, RefuseCutPayloadsAndTakeEmptyTrees) {
+  auto cut = generateBuffer(ConfigWire::Config_2D_Precise, {{1.0, 2.0}, {3.0, 4.0}});
+  cut.resize(cut.size() - 6);
+  EXPECT_THROW(GridQuery{cut}, std::runtime_error);
+  EXPECT_THROW(keldrix::query::bounding_box::BoundingBox{cut}, std::runtime_error);
+  EXPECT_THROW(keldrix::query::percentile::Percentile{cut}, std::runtime_error);
+
+  const GridQuery empty(generateBuffer(ConfigWire::Config_2D_Precise, {{}, {}}));
+  const auto grid = empty.getGrid({{-kInf, kInf, 3, kLinear}, {0, 1, 3, kLinear}}, 100);
+  EXPECT_EQ(grid.axis_intervals[0].size(), 2u);  // no finite values: only the infinities
+  EXPECT_TRUE(std::all_of(grid.counts.begin(), grid.counts.end(), [](std::uint64_t c) { return c == 0; }));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ using keldrix::query::meta::Histogram;
 using keldrix::query::minmax::MinMax;
 using keldrix::query::minmax::MinMaxResult;
 using keldrix::query::percentile::Percentile;
+using keldrix::query::test::errorOf;
 using keldrix::query::test::generateBuffer;
 using keldrix::query::test::inBin;
 using keldrix::query::test::kInf;
@@ -33,16 +34,8 @@ using keldrix::query::test::Signs;
 using keldrix::query::topk::TopK;
 using keldrix::query::topk::TopKResult;
 
-struct OneDimensional {
-  ConfigWire wire;
-  std::uint32_t (*key)(std::uint64_t, bool);
-  unsigned bitLength;
-};
-const OneDimensional kConfigs[] = {
-    {ConfigWire::Config_1D_Tiny, createInternal13Bit, 13},
-    {ConfigWire::Config_1D_Fast, createInternal16Bit, 16},
-    {ConfigWire::Config_1D_Precise, createInternal20Bit, 20},
-};
+using OneDimensional = keldrix::query::test::OneDimensionalConfig;
+constexpr const auto& kConfigs = keldrix::query::test::kOneDimensionalConfigs;
 
 std::vector<char> tiny(const std::vector<double>& values) {
   return generateBuffer(ConfigWire::Config_1D_Tiny, {values});
@@ -51,15 +44,6 @@ std::vector<char> tiny(const std::vector<double>& values) {
 keldrix::query::detail::BinBounds binOf(const OneDimensional& config, double value) {
   return keldrix::query::detail::binTable(config.bitLength)
       ->boundsOf(config.key(std::bit_cast<std::uint64_t>(value), true));
-}
-
-std::string errorOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
 }
 
 bool sameValue(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }

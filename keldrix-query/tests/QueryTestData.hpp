@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "api/KeldrixGeneratorFactory.hpp"
+#include "common/BinKeys.hpp"
 #include "common/FPHArray.hpp"
 
 namespace keldrix::query::test {
@@ -53,5 +57,27 @@ inline std::vector<char> generateBuffer(core::common::ConfigWire wire,
 inline bool inBin(double value, double lower, double upper) {
   return std::signbit(upper) ? lower < value && value <= upper : lower <= value && value < upper;
 }
+
+// The message of what `run` throws; empty when it throws nothing.
+inline std::string errorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// The 1-D configurations with their key function and bit length.
+struct OneDimensionalConfig {
+  core::common::ConfigWire wire;
+  std::uint32_t (*key)(std::uint64_t, bool);
+  unsigned bitLength;
+};
+inline constexpr OneDimensionalConfig kOneDimensionalConfigs[] = {
+    {core::common::ConfigWire::Config_1D_Tiny, createInternal13Bit, 13},
+    {core::common::ConfigWire::Config_1D_Fast, createInternal16Bit, 16},
+    {core::common::ConfigWire::Config_1D_Precise, createInternal20Bit, 20},
+};
 
 }  // namespace keldrix::query::test

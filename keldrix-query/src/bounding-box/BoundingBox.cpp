@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "shared/BinWalk.hpp"
 #include "shared/ParsedBuffer.hpp"
@@ -16,31 +17,21 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// What differs between the 2-D and the 3-D count.
 template <unsigned Dims>
-struct Traits;
-
-template <>
-struct Traits<2> {
-  using Shape = core::schema::trie2d::Trie2DxP;
-  using Coordinate = BoundingBoxCoordinate2D;
-  using Indices = BoundingBoxBinIndices2D;
-  using Counts = BoxCounts2D;
-  static constexpr const char* kNodeType = "Invalid trie node type for 2D bounding box.";
-  static constexpr const char* kDimensions = "Invalid dimensions for 2D bounding box.";
-  // The 2-D edge box keeps the matched sides and is the safe box when all of them match.
-  static constexpr bool kEdgeKeepsMatchedSides = true;
-};
-
-template <>
-struct Traits<3> {
-  using Shape = core::schema::trie3d::Trie3DxP;
-  using Coordinate = BoundingBoxCoordinate3D;
-  using Indices = BoundingBoxBinIndices3D;
-  using Counts = BoxCounts3D;
-  static constexpr const char* kNodeType = "Invalid trie node type for 3D bounding box.";
-  static constexpr const char* kDimensions = "Invalid dimensions for 3D bounding box.";
-  // The 3-D edge box widens every side unless all of them match; then it is the populated box.
-  static constexpr bool kEdgeKeepsMatchedSides = false;
+struct Traits {
+  static constexpr bool kPlane = Dims == 2;
+  using Shape = std::conditional_t<kPlane, core::schema::trie2d::Trie2DxP, core::schema::trie3d::Trie3DxP>;
+  using Coordinate = std::conditional_t<kPlane, BoundingBoxCoordinate2D, BoundingBoxCoordinate3D>;
+  using Indices = std::conditional_t<kPlane, BoundingBoxBinIndices2D, BoundingBoxBinIndices3D>;
+  using Counts = std::conditional_t<kPlane, BoxCounts2D, BoxCounts3D>;
+  static constexpr const char* kNodeType =
+      kPlane ? "Invalid trie node type for 2D bounding box." : "Invalid trie node type for 3D bounding box.";
+  static constexpr const char* kDimensions =
+      kPlane ? "Invalid dimensions for 2D bounding box." : "Invalid dimensions for 3D bounding box.";
+  // The 2-D edge box keeps the matched sides and is the safe box when all of them match; the
+  // 3-D one widens every side unless all of them match, and is then the populated box.
+  static constexpr bool kEdgeKeepsMatchedSides = kPlane;
 };
 
 // A populated bin whose values are all finite and non-zero: its table position per axis.
