@@ -3,7 +3,7 @@
 //     bytes into a Percentile, parse + p99, and the three answers of a parsed object; the
 //     answers' relative distance to the exact quantiles is printed once;
 //   - a 3-D box with infinite bounds and a finite one on a 3DxP buffer of 10^6 rows
-//     (lognormal, sigma 0.5, both signs);
+//     (normal, mean 50, standard deviation 10);
 //   - a 3-D grid of 10 Linear steps per axis over [-inf, +inf] on the same buffer.
 // The peers (DDSketch, KLL) are timed by quantile_peers.py on the same kind of data.
 
@@ -35,12 +35,16 @@ constexpr std::size_t kValues = 10'000'000;
 constexpr std::size_t kRows = 1'000'000;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-std::vector<double> lognormal(std::size_t n, unsigned seed, bool signs, double sigma) {
+template <class Distribution>
+std::vector<double> sample(std::size_t n, unsigned seed, Distribution distribution) {
   std::mt19937_64 random(seed);
-  std::lognormal_distribution<double> distribution(0.0, sigma);
   std::vector<double> values(n);
-  for (auto& value : values) value = (signs && (random() & 1) ? -1.0 : 1.0) * distribution(random);
+  for (auto& value : values) value = distribution(random);
   return values;
+}
+
+std::vector<double> normal(std::size_t n, unsigned seed) {
+  return sample(n, seed, std::normal_distribution<double>(50.0, 10.0));
 }
 
 FPHArray view(const std::vector<double>& values) {
@@ -48,7 +52,7 @@ FPHArray view(const std::vector<double>& values) {
 }
 
 const std::vector<double>& values1D() {
-  static const auto values = lognormal(kValues, 1, false, 1.0);
+  static const auto values = sample(kValues, 1, std::lognormal_distribution<double>(0.0, 1.0));
   return values;
 }
 
@@ -72,10 +76,11 @@ const std::vector<char>& buffer1D() {
 
 const std::vector<char>& buffer3D() {
   static const auto buffer = [] {
-    // Rows spread so that their trie stays within the builder's 1 GiB cap.
-    const auto x = lognormal(kRows, 2, true, 0.5);
-    const auto y = lognormal(kRows, 3, true, 0.5);
-    const auto z = lognormal(kRows, 4, true, 0.5);
+    // Rows like measurements, normal around 50: a trie of independent wide-spread values
+    // would pass the builder's 1 GiB cap long before 10^6 rows.
+    const auto x = normal(kRows, 2);
+    const auto y = normal(kRows, 3);
+    const auto z = normal(kRows, 4);
     auto bytes = generate_3DxP(view(x), view(y), view(z), true);
     const auto everything =
         BoundingBox(bytes).getCounts(BoundingBoxCoordinate3D(-kInf, kInf, -kInf, kInf, -kInf, kInf));
@@ -120,7 +125,7 @@ BENCHMARK(threePercentiles)->Name("1DxP p50 + p99 + p99.9 (parsed)")->Unit(bench
 BENCHMARK_CAPTURE(box3D, infinite, BoundingBoxCoordinate3D(-kInf, kInf, -kInf, kInf, -kInf, kInf))
     ->Name("3DxP box, infinite bounds")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(box3D, finite, BoundingBoxCoordinate3D(-1.5, 2.0, 0.5, 3.0, -kInf, 1.0))
+BENCHMARK_CAPTURE(box3D, finite, BoundingBoxCoordinate3D(40.0, 60.5, 35.0, 70.0, -kInf, 55.0))
     ->Name("3DxP box, finite bounds")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(grid3D)->Name("3DxP grid, 10 steps per axis over [-inf, inf]")->Unit(benchmark::kMillisecond);
