@@ -9,9 +9,10 @@
 set(KELDRIX_PYARROW_VERSION 20.0.0)
 
 find_package(Python 3.10 EXACT REQUIRED COMPONENTS Interpreter)
+set(pyarrow_query "import pyarrow as pa; \
+print(pa.__version__, pa.get_include(), pa.get_library_dirs()[0], pa.cpp_build_info.so_version, sep=';')")
 execute_process(
-  COMMAND "${Python_EXECUTABLE}" -c
-    "import pyarrow as pa; print(pa.__version__, pa.get_include(), pa.get_library_dirs()[0], pa.cpp_build_info.so_version, sep=';')"
+  COMMAND "${Python_EXECUTABLE}" -c "${pyarrow_query}"
   OUTPUT_VARIABLE pyarrow_facts
   ERROR_VARIABLE pyarrow_error
   RESULT_VARIABLE pyarrow_failed

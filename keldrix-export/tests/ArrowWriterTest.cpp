@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <csignal>
@@ -137,7 +136,8 @@ TEST_F(ArrowWriterTest, ParquetFilesAreMadeByTovalmereInRowGroupsOf1024) {
     const auto metadata = parquetMetadata(path);
     EXPECT_EQ(metadata->created_by(), "Tovalmere");
     std::vector<int64_t> sizes;
-    for (int group = 0; group < metadata->num_row_groups(); ++group) sizes.push_back(metadata->RowGroup(group)->num_rows());
+    for (int group = 0; group < metadata->num_row_groups(); ++group)
+      sizes.push_back(metadata->RowGroup(group)->num_rows());
     EXPECT_EQ(sizes, groups) << rows;
     ASSERT_EQ(metadata->num_columns(), 3);
     EXPECT_EQ(metadata->schema()->Column(0)->name(), "x-min");

@@ -2,8 +2,14 @@
 
 // Reading exported files back with Arrow's and Parquet's own readers, and a scratch directory.
 
+#include <arrow/api.h>
+#include <arrow/csv/api.h>
+#include <arrow/io/file.h>
+#include <arrow/ipc/reader.h>
 #include <gtest/gtest.h>
-
+#include <parquet/arrow/reader.h>
+#include <parquet/file_reader.h>
+#include <parquet/metadata.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,14 +20,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <arrow/api.h>
-#include <arrow/csv/api.h>
-#include <arrow/io/file.h>
-#include <arrow/ipc/reader.h>
-#include <parquet/arrow/reader.h>
-#include <parquet/file_reader.h>
-#include <parquet/metadata.h>
 
 namespace keldrix::test {
 

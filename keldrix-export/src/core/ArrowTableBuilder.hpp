@@ -5,6 +5,10 @@
 // lower and upper bounds, then the bins' counts as the uint32 column "counts". The fields are
 // nullable, but no value is ever null; the schema carries no metadata.
 
+#include <arrow/array/builder_primitive.h>
+#include <arrow/status.h>
+#include <arrow/table.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +20,6 @@
 #include <tuple>
 #include <utility>
 #include <vector>
-
-#include <arrow/array/builder_primitive.h>
-#include <arrow/status.h>
-#include <arrow/table.h>
 
 #include "bin-boundary/BinBoundary.hpp"
 
@@ -63,7 +63,8 @@ std::shared_ptr<arrow::Table> arrowTableBuilder(const Records& records, CountAcc
     [&]<std::size_t... axis>(std::index_sequence<axis...>) {
       (mins[axis].UnsafeAppend(std::invoke(std::get<axis>(lowers), record)), ...);
       (maxs[axis].UnsafeAppend(std::invoke(std::get<axis>(uppers), record)), ...);
-    }(std::index_sequence_for<LowerAccessors...>{});
+    }
+    (std::index_sequence_for<LowerAccessors...>{});
     counts.UnsafeAppend(std::invoke(count, record));
   }
   return detail::finishTable(mins, maxs, counts);
