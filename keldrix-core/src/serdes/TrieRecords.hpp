@@ -21,6 +21,7 @@
 #include <string>
 #include <utility>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/Classification.hpp"
@@ -78,34 +79,57 @@ bool anyBitFrom(const std::array<std::uint64_t, N>& words, std::size_t first) {
   return false;
 }
 
-// One node record; `slotBits` bounds the slots the level may use.
-template <class Node>
-std::unique_ptr<Node> readRecord(PayloadCursor& in, unsigned slotBits) {
-  typename core::detail::PresenceBits<Node::kSlots>::Words words;
-  if (!readBitmapWords(in, words.data(), words.size())) return nullptr;
+// The part of a node record that says which slots it holds: the presence bitmap, checked
+// against the level's slots, and a decoder of the present slots' counts in ascending slot
+// order (the counts block has been consumed from the cursor).
+template <std::size_t Slots>
+struct RecordHead {
+  typename core::detail::PresenceBits<Slots>::Words words;
+  PackedCounts counts;
+};
+
+// `slotBits` bounds the slots the level may use.
+template <std::size_t Slots>
+std::optional<RecordHead<Slots>> readRecordHead(PayloadCursor& in, unsigned slotBits) {
+  typename core::detail::PresenceBits<Slots>::Words words;
+  if (!readBitmapWords(in, words.data(), words.size())) return std::nullopt;
   const std::size_t usable = std::size_t{1} << slotBits;
   if (usable < words.size() * 64 && anyBitFrom(words, usable)) {
     KELDRIX_READ_FAIL(in, "Corrupt node record: presence bit beyond the level's {} slots", usable);
-    return nullptr;
+    return std::nullopt;
   }
   std::size_t present = 0;
   for (std::uint64_t word : words) present += static_cast<std::size_t>(std::popcount(word));
   const auto block = readCountsBlock(in, present);
-  if (!block) return nullptr;
+  if (!block) return std::nullopt;
+  return RecordHead<Slots>{words, *block};
+}
 
-  auto node = std::make_unique<Node>();
-  auto decoder = *block;
-  std::size_t zeroSlot = Node::kSlots;
-  forEachSetBit(words, [&](std::size_t slot) {
-    node->counts[slot] = decoder.next();
-    if (node->counts[slot] == 0 && zeroSlot == Node::kSlots) zeroSlot = slot;
-  });
-  // No writer stores a zero count at a present slot.
-  if (zeroSlot != Node::kSlots) {
-    KELDRIX_READ_FAIL(in, "Corrupt node record: present slot {} has count 0", zeroSlot);
-    return nullptr;
+// The count of the next present slot; no writer stores a zero count at a present slot.
+inline std::optional<std::uint32_t> nextPresentCount(PayloadCursor& in, PackedCounts& counts, std::size_t slot) {
+  const std::uint32_t count = counts.next();
+  if (count == 0) {
+    KELDRIX_READ_FAIL(in, "Corrupt node record: present slot {} has count 0", slot);
+    return std::nullopt;
   }
-  if constexpr (HasPresence<Node>) node->presence.words() = words;
+  return count;
+}
+
+// One node record; `slotBits` bounds the slots the level may use.
+template <class Node>
+std::unique_ptr<Node> readRecord(PayloadCursor& in, unsigned slotBits) {
+  auto head = readRecordHead<Node::kSlots>(in, slotBits);
+  if (!head) return nullptr;
+  auto node = std::make_unique<Node>();
+  bool complete = true;
+  forEachSetBit(head->words, [&](std::size_t slot) {
+    if (!complete) return;
+    const auto count = nextPresentCount(in, head->counts, slot);
+    complete = count.has_value();
+    if (complete) node->counts[slot] = *count;
+  });
+  if (!complete) return nullptr;
+  if constexpr (HasPresence<Node>) node->presence.words() = head->words;
   return node;
 }
 
