@@ -12,16 +12,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iterator>
 #include <memory>
+#include <ranges>
 #include <span>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "bin-boundary/BinBoundary.hpp"
+#include "bin-boundary/BinBoundaryRecords.hpp"
 
 namespace keldrix::xport::core {
 
@@ -37,8 +37,9 @@ std::shared_ptr<arrow::Table> finishTable(std::span<arrow::DoubleBuilder> mins, 
 
 }  // namespace detail
 
-// The table of any record type with one to four axes: `count` reads a record's count, the two
-// tuples its lower and upper bounds in axis order (member function pointers or other callables).
+// The table of a sized range of records with one to four axes: `count` reads a record's count,
+// the two tuples its lower and upper bounds in axis order (member function pointers or other
+// callables).
 template <class Records, class CountAccessor, class... LowerAccessors, class... UpperAccessors>
 std::shared_ptr<arrow::Table> arrowTableBuilder(const Records& records, CountAccessor count,
                                                 const std::tuple<LowerAccessors...>& lowers,
@@ -57,16 +58,18 @@ std::shared_ptr<arrow::Table> arrowTableBuilder(const Records& records, CountAcc
   }
   checkArrowStatus(counts.Reserve(rows), "Reserve counts");
 
-  // hot: one pass over the records, 2N + 1 stores each; the reserves above leave room for every
-  // value, so no append can fail and none is checked.
-  for (const auto& record : records) {
-    [&]<std::size_t... axis>(std::index_sequence<axis...>) {
-      (mins[axis].UnsafeAppend(std::invoke(std::get<axis>(lowers), record)), ...);
-      (maxs[axis].UnsafeAppend(std::invoke(std::get<axis>(uppers), record)), ...);
-    }
-    (std::index_sequence_for<LowerAccessors...>{});
-    counts.UnsafeAppend(std::invoke(count, record));
+  // hot: each column is filled in one bulk append through a projection of the records, which
+  // marks the whole column valid at once; per value it is a load and a store.
+  auto fill = [&records](auto& builder, const auto& accessor, const char* context) {
+    auto column = std::views::transform(records, accessor);
+    checkArrowStatus(builder.AppendValues(column.begin(), column.end()), context);
+  };
+  [&]<std::size_t... axis>(std::index_sequence<axis...>) {
+    (fill(mins[axis], std::get<axis>(lowers), "Append min"), ...);
+    (fill(maxs[axis], std::get<axis>(uppers), "Append max"), ...);
   }
+  (std::index_sequence_for<LowerAccessors...>{});
+  fill(counts, count, "Append count");
   return detail::finishTable(mins, maxs, counts);
 }
 
