@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 
 #include <csignal>
 #include <cstdint>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <spdlog/spdlog.h>
+
 #include "ExportFiles.hpp"
+#include "ExportLogger.hpp"
 #include "writer/ArrowWriter.hpp"
 
 namespace {
@@ -112,6 +117,22 @@ TEST_F(ArrowWriterTest, SpecialCountsLabelTheParquetMetadataAndTheCsvCommentBloc
     EXPECT_EQ(csv.comments, block);
     expectSameTable(*csv.table, *table);
   }
+}
+
+TEST_F(ArrowWriterTest, WithoutCountsTheParquetAndCsvWritersEachWarnOnce) {
+  const auto logger = keldrix::xport::logger();  // made before stdout is captured
+  testing::internal::CaptureStdout();
+  for (const auto format : kFormats) save(format, binTable(2), nullptr, directory / "bins");
+  logger->flush();
+  const std::string output = testing::internal::GetCapturedStdout();
+  std::vector<std::string> warnings;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("[keldrix-export] [warning]") != std::string::npos)
+      warnings.push_back(line.substr(line.find("  ") + 2));
+  }
+  EXPECT_EQ(warnings, (std::vector<std::string>{"No special counts provided, skipping metadata.",
+                                                "No special counts provided, skipping CSV metadata."}));
 }
 
 TEST_F(ArrowWriterTest, EveryFormatReadsBackAsTheTable) {

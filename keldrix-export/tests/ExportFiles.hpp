@@ -2,16 +2,11 @@
 
 // Reading exported files back with Arrow's and Parquet's own readers, and a scratch directory.
 
-#include <arrow/api.h>
-#include <arrow/csv/api.h>
-#include <arrow/io/file.h>
-#include <arrow/ipc/reader.h>
 #include <gtest/gtest.h>
-#include <parquet/arrow/reader.h>
-#include <parquet/file_reader.h>
-#include <parquet/metadata.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +15,14 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <arrow/api.h>
+#include <arrow/csv/api.h>
+#include <arrow/io/file.h>
+#include <arrow/ipc/reader.h>
+#include <parquet/arrow/reader.h>
+#include <parquet/file_reader.h>
+#include <parquet/metadata.h>
 
 namespace keldrix::test {
 

@@ -1,8 +1,8 @@
 #include "core/ArrowTableBuilder.hpp"
 
-#include <arrow/type.h>
-
 #include <stdexcept>
+
+#include <arrow/type.h>
 
 #include "ExportLogger.hpp"
 

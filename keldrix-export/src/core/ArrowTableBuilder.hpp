@@ -5,10 +5,6 @@
 // lower and upper bounds, then the bins' counts as the uint32 column "counts". The fields are
 // nullable, but no value is ever null; the schema carries no metadata.
 
-#include <arrow/array/builder_primitive.h>
-#include <arrow/status.h>
-#include <arrow/table.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +16,10 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <arrow/array/builder_primitive.h>
+#include <arrow/status.h>
+#include <arrow/table.h>
 
 #include "bin-boundary/BinBoundaryRecords.hpp"
 

@@ -1,5 +1,10 @@
 #include "writer/ArrowWriter.hpp"
 
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 #include <arrow/csv/writer.h>
 #include <arrow/io/file.h>
 #include <arrow/ipc/writer.h>
@@ -8,11 +13,6 @@
 #include <parquet/arrow/writer.h>
 #include <parquet/exception.h>
 #include <parquet/properties.h>
-
-#include <cstdint>
-#include <stdexcept>
-#include <utility>
-#include <vector>
 
 #include "ExportLogger.hpp"
 #include "io/FileReplacement.hpp"
@@ -63,8 +63,9 @@ class OutputFile {
   const std::shared_ptr<arrow::io::FileOutputStream>& stream() const { return stream_; }
 
   void finish() {
-    if (const auto closed = stream_->Close(); !closed.ok())
+    if (const auto closed = stream_->Close(); !closed.ok()) {
       fail(KELDRIX_HERE, "Failed to close " + format_ + " file: ", closed);
+    }
     if (!replacement_.commit()) {
       const std::string text = "Failed to move " + format_ + " file into place: " + path_;
       fail(KELDRIX_HERE, text, text);
@@ -128,8 +129,9 @@ void saveArrowToFile(const std::shared_ptr<arrow::Table>& table, const std::stri
   auto made = arrow::ipc::MakeFileWriter(file.stream(), table->schema(), arrow::ipc::IpcWriteOptions::Defaults());
   if (!made.ok()) fail(KELDRIX_HERE, "Failed to create Arrow file writer: ", made.status());
   const auto writer = *std::move(made);
-  if (const auto written = writer->WriteTable(*table); !written.ok())
+  if (const auto written = writer->WriteTable(*table); !written.ok()) {
     fail(KELDRIX_HERE, "Failed to write Arrow file: ", written);
+  }
   // Closing the IPC writer writes the file's footer; the stream is closed after it.
   if (const auto closed = writer->Close(); !closed.ok()) fail(KELDRIX_HERE, "Failed to close Arrow file: ", closed);
   file.finish();
