@@ -89,3 +89,19 @@ def test_classes_made_only_by_the_module_have_no_constructor(cls):
 
 def test_no_generate_function_for_2dxpc():
     assert not hasattr(pykeldrix, "generate_2DxPc")
+
+
+@pytest.mark.parametrize("first", ["pykeldrix", "pyarrow"])
+def test_imports_before_and_after_pyarrow_with_one_copy_of_arrow(first):
+    script = (
+        f"import {first}\n"
+        "import os, numpy as np, pyarrow as pa, pyarrow.parquet as pq, pykeldrix\n"
+        "buffer = pykeldrix.generate_1DxP(pykeldrix.buildFPHArray(np.array([1.5, -2.0])))\n"
+        "sink = pa.BufferOutputStream()\n"
+        "pq.write_table(pa.table({'n': [1, 2]}), sink)\n"
+        "print(len(buffer) > 49, pq.read_table(pa.BufferReader(sink.getvalue())).num_rows)\n"
+        "mapped = {line.split()[-1] for line in open('/proc/self/maps')\n"
+        "          if '/libarrow.so' in line or '/libparquet.so' in line}\n"
+        "print(*sorted(os.path.basename(path) for path in mapped))\n"
+    )
+    assert run_with_module(script).stdout.splitlines() == ["True 2", "libarrow.so.2000 libparquet.so.2000"]

@@ -111,9 +111,11 @@ std::optional<RecordView<Words>> readRecordView(PayloadCursor& in, unsigned slot
 // the failure noted, when a present slot's count is 0: no writer stores one.
 template <std::size_t Words>
 bool decodeCounts(PayloadCursor& in, RecordView<Words>& view, std::uint32_t* counts) {
+  // A local decoder stays in registers: the stores to `counts` could alias the view's.
+  PackedCounts decoder = view.counts;
   bool anyZero = false;
   for (std::size_t i = 0; i < view.present; ++i) {
-    counts[i] = view.counts.next();
+    counts[i] = decoder.next();
     anyZero |= counts[i] == 0;
   }
   if (anyZero) {
