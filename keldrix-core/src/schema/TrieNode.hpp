@@ -5,6 +5,9 @@
 // with or without presence bits). Nodes are created zero-filled and own their children;
 // destroying a node frees its subtree, highest slot first.
 //
+// Nodes take their memory through NodeAllocation: a build cuts them from its arena, any other
+// node has an allocation of its own (see NodeArena.hpp); either is freed by delete.
+//
 // Each node type's byte charge, the amount a build adds to its running total when it creates
 // the node, is the node's size on a 64-bit target: presence bytes, 4 bytes per count and 8
 // per child pointer. The configurations static_assert their charges against sizeof.
@@ -14,6 +17,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "schema/NodeArena.hpp"
 
 namespace keldrix::core::detail {
 
@@ -38,7 +47,7 @@ class PresenceBits {
 };
 
 template <std::size_t Slots, class ChildNode>
-struct InnerNode {
+struct InnerNode : NodeAllocation {
   static constexpr std::size_t kSlots = Slots;
   using Child = ChildNode;
 
@@ -49,13 +58,13 @@ struct InnerNode {
 
 // A leaf without presence bits holds a slot exactly when its count is non-zero.
 template <std::size_t Slots, bool WithPresence>
-struct LeafNode {
+struct LeafNode : NodeAllocation {
   static constexpr std::size_t kSlots = Slots;
   std::array<std::uint32_t, Slots> counts{};
 };
 
 template <std::size_t Slots>
-struct LeafNode<Slots, true> {
+struct LeafNode<Slots, true> : NodeAllocation {
   static constexpr std::size_t kSlots = Slots;
   PresenceBits<Slots> presence;
   std::array<std::uint32_t, Slots> counts{};
@@ -77,16 +86,32 @@ void forEachSetBit(const std::array<std::uint64_t, N>& words, Visit&& visit) {
   }
 }
 
+// The presence words of counts: bit s set where counts[s] is non-zero.
+template <std::size_t Slots>
+typename PresenceBits<Slots>::Words nonZeroWords(const std::array<std::uint32_t, Slots>& counts) {
+  typename PresenceBits<Slots>::Words words{};
+#if defined(__SSE2__)
+  static_assert(Slots % 4 == 0);
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t slot = 0; slot < Slots; slot += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data() + slot));
+    const auto zeros = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, zero))));
+    words[slot >> 6] |= std::uint64_t{~zeros & 15u} << (slot & 63);
+  }
+#else
+  for (std::size_t slot = 0; slot < Slots; ++slot) {
+    words[slot >> 6] |= std::uint64_t{counts[slot] != 0} << (slot & 63);
+  }
+#endif
+  return words;
+}
+
 template <class Node>
 typename PresenceBits<Node::kSlots>::Words presenceWords(const Node& node) {
   if constexpr (HasPresence<Node>) {
     return node.presence.words();
   } else {
-    typename PresenceBits<Node::kSlots>::Words words{};
-    for (std::size_t slot = 0; slot < Node::kSlots; ++slot) {
-      words[slot >> 6] |= std::uint64_t{node.counts[slot] != 0} << (slot & 63);
-    }
-    return words;
+    return nonZeroWords(node.counts);
   }
 }
 
