@@ -12,9 +12,17 @@ namespace keldrix::core::detail {
 
 namespace {
 
+// Block sizes double from the first to the largest; those from the huge page up are mapped.
+constexpr unsigned kBlockSizes = 11;
 constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
-constexpr std::size_t kLargestBlockBytes = std::size_t{64} << 20;
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+constexpr std::size_t blockBytes(unsigned size) { return kFirstBlockBytes << size; }
+
+// A released block of one of the smaller sizes is kept, one per size, for the next build: a
+// small build then cuts its nodes from memory it already touched, as allocations of their
+// own would reuse the heap's.
+constexpr unsigned kSparedSizes = 8;  // up to 8 MiB
+std::atomic<ArenaBlock*> spareBlocks[kSparedSizes];
 
 // While its arena cuts nodes from a block, the block holds this many more than its nodes, so
 // that deleting one of them cannot release it; closing the block gives the surplus back.
@@ -27,26 +35,13 @@ constexpr std::size_t kHeaderBytes = 64;
 
 struct ArenaBlock {
   std::atomic<std::size_t> holds{kOpenHold};
-  void* memory;
-  std::size_t bytes;  // of the mapping; 0 for a block from the heap
+  unsigned size;
 };
 
+static_assert(sizeof(ArenaBlock) <= kHeaderBytes);
+static_assert(blockBytes(kBlockSizes - 1) == std::size_t{64} << 20);
+
 namespace {
-
-void freeBlock(ArenaBlock* block) noexcept {
-  void* memory = block->memory;
-  const std::size_t bytes = block->bytes;
-  block->~ArenaBlock();
-  if (bytes == 0) {
-    std::free(memory);
-  } else {
-    munmap(memory, bytes);
-  }
-}
-
-void dropHolds(ArenaBlock* block, std::size_t holds) noexcept {
-  if (block->holds.fetch_sub(holds, std::memory_order_acq_rel) == holds) freeBlock(block);
-}
 
 // A mapping of `bytes` (a multiple of the huge page) that starts on a huge-page boundary, so
 // that the kernel can back all of it with huge pages.
@@ -67,9 +62,40 @@ void* mapHugePageAligned(std::size_t bytes) {
   return memory;
 }
 
-}  // namespace
+ArenaBlock* newBlock(unsigned size) {
+  if (size < kSparedSizes) {
+    if (ArenaBlock* spare = spareBlocks[size].exchange(nullptr, std::memory_order_acquire)) {
+      spare->holds.store(kOpenHold, std::memory_order_relaxed);
+      return spare;
+    }
+  }
+  const std::size_t bytes = blockBytes(size);
+  void* memory = bytes >= kHugePageBytes ? mapHugePageAligned(bytes) : std::malloc(bytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  auto* block = new (memory) ArenaBlock{};
+  block->size = size;
+  return block;
+}
 
-static_assert(sizeof(ArenaBlock) <= kHeaderBytes);
+void freeBlock(ArenaBlock* block) noexcept {
+  if (block->size < kSparedSizes) {
+    block = spareBlocks[block->size].exchange(block, std::memory_order_acq_rel);
+    if (block == nullptr) return;
+  }
+  const std::size_t bytes = blockBytes(block->size);
+  block->~ArenaBlock();
+  if (bytes >= kHugePageBytes) {
+    munmap(block, bytes);
+  } else {
+    std::free(block);
+  }
+}
+
+void dropHolds(ArenaBlock* block, std::size_t holds) noexcept {
+  if (block->holds.fetch_sub(holds, std::memory_order_acq_rel) == holds) freeBlock(block);
+}
+
+}  // namespace
 
 NodeArena::~NodeArena() { closeBlock(); }
 
@@ -82,17 +108,12 @@ void NodeArena::closeBlock() noexcept {
 
 void NodeArena::openBlock(std::size_t need) {
   closeBlock();
-  const std::size_t bytes = std::max(std::max(nextBlockBytes_, kFirstBlockBytes), kHeaderBytes + need);
-  nextBlockBytes_ = std::min(bytes * 2, kLargestBlockBytes);
-  const bool mapped = bytes >= kHugePageBytes;
-  const std::size_t size = mapped ? (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1) : bytes;
-  void* memory = mapped ? mapHugePageAligned(size) : std::malloc(size);
-  if (memory == nullptr) throw std::bad_alloc();
-  block_ = new (memory) ArenaBlock{};
-  block_->memory = memory;
-  block_->bytes = mapped ? size : 0;
-  next_ = static_cast<char*>(memory) + kHeaderBytes;
-  end_ = static_cast<char*>(memory) + size;
+  const unsigned size = nextSize_;
+  if (kHeaderBytes + need > blockBytes(size)) throw std::bad_alloc();  // no node comes near 64 KiB
+  block_ = newBlock(size);
+  nextSize_ = std::min(size + 1, kBlockSizes - 1);
+  next_ = reinterpret_cast<char*>(block_) + kHeaderBytes;
+  end_ = reinterpret_cast<char*>(block_) + blockBytes(size);
 }
 
 void* allocateOwnNode(std::size_t size) {

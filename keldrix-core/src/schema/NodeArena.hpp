@@ -8,8 +8,9 @@
 //
 // One word before each node names the block that holds it, or is null for a node of its own
 // allocation, so that deleting a node works alike for both. A block counts the nodes cut from
-// it and goes back to the system with its last node, so trees may be destroyed, and may hand
-// subtrees to each other, in any order and on any thread.
+// it and is released with its last node, so trees may be destroyed, and may hand subtrees to
+// each other, in any order and on any thread. A released block of up to 8 MiB is kept, one
+// per size, for the next build.
 
 #include <cstddef>
 #include <cstring>
@@ -47,7 +48,7 @@ class NodeArena {
   char* next_ = nullptr;
   char* end_ = nullptr;
   std::size_t nodes_ = 0;  // cut from the current block
-  std::size_t nextBlockBytes_ = 0;
+  unsigned nextSize_ = 0;  // of the next block: blocks double in size
 };
 
 // A node's allocation of its own, and the release of any node.

@@ -86,24 +86,37 @@ void forEachSetBit(const std::array<std::uint64_t, N>& words, Visit&& visit) {
   }
 }
 
-// The presence words of counts: bit s set where counts[s] is non-zero.
+// The presence words of counts (bit s set where counts[s] is non-zero) and their sum, in one
+// pass over the counts.
 template <std::size_t Slots>
-typename PresenceBits<Slots>::Words nonZeroWords(const std::array<std::uint32_t, Slots>& counts) {
+struct CountScan {
   typename PresenceBits<Slots>::Words words{};
+  std::uint64_t sum = 0;
+};
+
+template <std::size_t Slots>
+CountScan<Slots> scanCounts(const std::array<std::uint32_t, Slots>& counts) {
+  CountScan<Slots> scan;
 #if defined(__SSE2__)
   static_assert(Slots % 4 == 0);
   const __m128i zero = _mm_setzero_si128();
+  __m128i sums = zero;  // two 64-bit sums
   for (std::size_t slot = 0; slot < Slots; slot += 4) {
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data() + slot));
     const auto zeros = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, zero))));
-    words[slot >> 6] |= std::uint64_t{~zeros & 15u} << (slot & 63);
+    scan.words[slot >> 6] |= std::uint64_t{~zeros & 15u} << (slot & 63);
+    sums = _mm_add_epi64(sums, _mm_add_epi64(_mm_unpacklo_epi32(four, zero), _mm_unpackhi_epi32(four, zero)));
   }
+  std::uint64_t halves[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sums);
+  scan.sum = halves[0] + halves[1];
 #else
   for (std::size_t slot = 0; slot < Slots; ++slot) {
-    words[slot >> 6] |= std::uint64_t{counts[slot] != 0} << (slot & 63);
+    scan.words[slot >> 6] |= std::uint64_t{counts[slot] != 0} << (slot & 63);
+    scan.sum += counts[slot];
   }
 #endif
-  return words;
+  return scan;
 }
 
 template <class Node>
@@ -111,7 +124,7 @@ typename PresenceBits<Node::kSlots>::Words presenceWords(const Node& node) {
   if constexpr (HasPresence<Node>) {
     return node.presence.words();
   } else {
-    return nonZeroWords(node.counts);
+    return scanCounts(node.counts).words;
   }
 }
 

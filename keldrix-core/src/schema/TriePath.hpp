@@ -113,8 +113,11 @@ std::uint64_t sumPathCounts(Node& node) {
       total += node.counts[slot];
     });
     return total;
+  } else if constexpr (HasPresence<Node>) {
+    const auto scan = scanCounts(node.counts);
+    node.presence.words() = scan.words;
+    return scan.sum;
   } else {
-    if constexpr (HasPresence<Node>) node.presence.words() = nonZeroWords(node.counts);
     return countSum(node);
   }
 }
@@ -123,7 +126,7 @@ std::uint64_t sumPathCounts(Node& node) {
 // every root slot with active dimensions.
 template <class Shape>
 void sumTleCounts(typename Shape::Root& root) {
-  root.presence.words() = nonZeroWords(root.counts);
+  root.presence.words() = scanCounts(root.counts).words;
   forEachSetBit(root.presence.words(), [&](std::size_t slot) {
     auto* child = root.children[slot].get();
     if (child == nullptr) return;
