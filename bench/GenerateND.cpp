@@ -76,9 +76,12 @@ void build(benchmark::State& state, Data data) {
   const auto rows = state.range(0);
   const auto input = arrays<Dims>(data, rows);
   keldrix::core::logger()->set_level(spdlog::level::off);  // the spread builds log their stop at the cap
+  std::size_t size = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(std::apply([](const auto&... a) { return Generate(a..., true); }, input));
+    const auto buffer = std::apply([](const auto&... a) { return Generate(a..., true); }, input);
+    size = buffer.size();
   }
+  state.counters["buffer"] = static_cast<double>(size);
   state.counters["ns/row"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate |
                                                                                benchmark::Counter::kInvert);
 }

@@ -10,9 +10,10 @@
 // and key, so a row's TLE index, number of active values and interleaved key come from its
 // words without a branch; the counting then only descends the trie.
 //
-// While a trie that has outgrown the second-level cache counts one row, the nodes of rows a
-// few ahead are prefetched, the deeper levels for the nearer rows, so that every pointer a
-// prefetch follows has already arrived. A smaller trie is counted without prefetches.
+// While a 1-D trie that can outgrow the second-level cache counts one value, the nodes of
+// values a few ahead are prefetched, the deeper levels for the nearer values, so that every
+// pointer a prefetch follows has already arrived. The multi-dimensional rows are counted
+// without: measured, their prefetches cost more than they saved, clustered or spread.
 
 #include <algorithm>
 #include <array>
@@ -29,23 +30,8 @@
 
 namespace keldrix::core::detail {
 
-// Rows ahead of the one being counted whose nodes are prefetched, per level.
+// Values ahead of the one being counted whose nodes are prefetched, per level.
 inline constexpr std::int32_t kPrefetchStride = 8;
-
-// The node bytes from which a trie is counted with prefetches: beyond the second-level cache.
-inline constexpr std::uint64_t kPrefetchFromBytes = std::uint64_t{1} << 20;
-
-// The depth of the longest path below a trie's root.
-template <class Shape>
-constexpr unsigned deepestPath() {
-  if constexpr (Shape::kDims == 1) {
-    return Shape::kPath.depth;
-  } else {
-    unsigned deepest = 0;
-    for (const LevelPath& path : Shape::kPaths) deepest = std::max<unsigned>(deepest, path.depth);
-    return deepest;
-  }
-}
 
 // The node bytes of a full tree of `Levels` levels from `Node` down.
 template <class Node, unsigned Levels>
@@ -57,13 +43,9 @@ constexpr std::uint64_t fullTreeBytes() {
   }
 }
 
-// The levels of a trie, root included: a 1-D root is the top of its path; a multi-dimensional
-// root stands above its paths.
+// A 1-D trie whose full tree outgrows the second-level cache is counted with prefetches.
 template <class Shape>
-constexpr unsigned kTreeLevels = deepestPath<Shape>() + (Shape::kDims == 1 ? 0 : 1);
-
-template <class Shape>
-constexpr bool kPrefetchNodes = fullTreeBytes<typename Shape::Root, kTreeLevels<Shape>>() > (std::uint64_t{1} << 20);
+constexpr bool kPrefetchNodes = fullTreeBytes<typename Shape::Root, Shape::kPath.depth>() > (std::uint64_t{1} << 20);
 
 // The prefetch helpers are always inlined: a call of one, having no effect the compiler can
 // see, would otherwise be dropped as dead code together with its prefetches.
@@ -122,7 +104,7 @@ template <class Shape, bool DefaultMode, class T>
     for (std::int32_t i = 0; i < block; ++i) {
       if constexpr (kPrefetchNodes<Shape>) {
         // The root is level 0 of a 1-D path and stays in cache; its children are prefetched.
-        prefetchAhead<deepestPath<Shape>() - 1>(
+        prefetchAhead<Shape::kPath.depth - 1>(
             i, block, [&]<unsigned L>(std::int32_t ahead) __attribute__((always_inline)) {
               if (keys[ahead] != kSpecialKey) prefetchLevel<Shape, 1, 0, L + 1>(root, keys[ahead]);
             });
@@ -161,32 +143,14 @@ inline void countRowSpecials(std::uint32_t index, SpecialCounts& counts) {
   }
 }
 
-// Prefetches the node of path level `Target` below the root slot of a keyed row.
-template <class Shape, unsigned Target>
-[[gnu::always_inline]] inline void prefetchTleLevel(const typename Shape::Root& root, std::uint64_t key,
-                                                    std::uint32_t slot) {
-  const auto* child = root.children[slotIndex(slot)].get();
-  if (child == nullptr) return;
-  const std::uint32_t active = slotActive(slot);
-  [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
-    ((active == A + 1 ? prefetchLevel<Shape, A + 1, 0, Target>(*child, key) : void()), ...);
-  }(std::make_integer_sequence<unsigned, Shape::kDims>{});
-}
-
 // Counts a block of keyed rows: each row's specials in their counters and the row under the
 // root slot of its TLE index, its interleaved key descending one level per active value.
 // Returns the index of the row after which the byte total passed the cap, or -1.
-template <class Shape, bool Prefetch>
+template <class Shape>
 std::int32_t countKeyedRows(typename Shape::Root& root, const KeyedRows& rows, std::int32_t n, SpecialCounts& counts,
                             std::uint64_t& bytes, NodeArena& arena) {
   std::uint64_t total = bytes;  // a local, so that it stays in a register
   for (std::int32_t i = 0; i < n; ++i) {
-    if constexpr (Prefetch) {
-      prefetchAhead<deepestPath<Shape>()>(
-          i, n, [&]<unsigned L>(std::int32_t ahead) __attribute__((always_inline)) {
-            prefetchTleLevel<Shape, L>(root, rows.keys[ahead], rows.slots[ahead]);
-          });
-    }
     const std::uint32_t index = slotIndex(rows.slots[i]);
     const std::uint32_t active = slotActive(rows.slots[i]);
     if (active != Shape::kDims) countRowSpecials<Shape>(index, counts);
@@ -217,9 +181,7 @@ template <class Shape, bool DefaultMode>
       keyBlock<typename Shape::template Keying<DefaultMode>>(values, n, words[d].data());
     }
     keyRows<Shape>(words, n, keyed);
-    const std::int32_t stop = kPrefetchNodes<Shape> && bytes > kPrefetchFromBytes
-                                  ? countKeyedRows<Shape, kPrefetchNodes<Shape>>(root, keyed, n, counts, bytes, arena)
-                                  : countKeyedRows<Shape, false>(root, keyed, n, counts, bytes, arena);
+    const std::int32_t stop = countKeyedRows<Shape>(root, keyed, n, counts, bytes, arena);
     if (stop >= 0) return start + stop;
   }
   return -1;
