@@ -1,11 +1,10 @@
 // The memory baseline of a build that reaches the 1 GiB size cap: the time to allocate 1 GiB
-// in 4 KiB blocks, write every byte and free it, and the same gigabyte as one mapping with
-// transparent huge pages requested. Prints one line per form: its name and seconds (the best
-// of a few runs).
+// in 4 KiB blocks, write every byte and free it ("4KiB-blocks"), or the same gigabyte as one
+// mapping with transparent huge pages requested ("huge-pages"). Runs the form named by its
+// argument once, as a build runs once in its process, and prints its name and seconds.
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,6 @@ namespace {
 
 constexpr std::size_t kTotal = std::size_t{1} << 30;
 constexpr std::size_t kBlock = 4096;
-constexpr int kRuns = 3;
 
 void blocks4KiB() {
   std::vector<void*> blocks(kTotal / kBlock);
@@ -38,20 +36,12 @@ void hugePages() {
   munmap(memory, kTotal);
 }
 
-template <class Run>
-double bestSeconds(Run run) {
-  double best = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
 }  // namespace
 
-int main() {
-  std::printf("4KiB-blocks %.3f\n", bestSeconds(blocks4KiB));
-  std::printf("huge-pages %.3f\n", bestSeconds(hugePages));
+int main(int argc, char** argv) {
+  const bool huge = argc > 1 && std::strcmp(argv[1], "huge-pages") == 0;
+  const auto start = std::chrono::steady_clock::now();
+  huge ? hugePages() : blocks4KiB();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%s %.3f\n", huge ? "huge-pages" : "4KiB-blocks", seconds);
 }

@@ -8,9 +8,10 @@ speed over theirs.
 Two data sets: "clustered" (four Gaussian clusters per axis; stays far under the 1 GiB
 size cap) and, for the 3-D and 4-D configurations, "spread" (magnitudes across the whole
 double range, so that the tries pass the cap and the builds stop early with a
-RuntimeWarning that names the row). Beside the spread builds the memory baseline is
-printed: the time to allocate 1 GiB in 4 KiB blocks, write every byte and free it (and the
-same with transparent huge pages), from bench-allocation-baseline when it is built.
+RuntimeWarning that names the row). Before the spread builds the memory baseline is printed,
+each form run once in a fresh process as each build is: the time to allocate 1 GiB in 4 KiB
+blocks, write every byte and free it (and the same with transparent huge pages), from
+bench-allocation-baseline when it is built.
 
 Every build runs in a fresh process, so that its peak memory is its own.
 
@@ -134,8 +135,9 @@ def print_allocation_baseline():
     if not os.path.exists(BASELINE):
         print(f"(memory baseline not built: {os.path.normpath(BASELINE)})")
         return
-    for line in subprocess.run([BASELINE], capture_output=True, text=True, check=True).stdout.splitlines():
-        name, seconds = line.split()
+    for form in ("4KiB-blocks", "huge-pages"):
+        run = subprocess.run([BASELINE, form], capture_output=True, text=True, check=True)
+        name, seconds = run.stdout.split()
         print(f"{'baseline':<10} {'1 GiB':>10} {name:<12} {float(seconds):8.3f}")
 
 
@@ -150,14 +152,14 @@ def main():
 
     print(f"{'data':<10} {'rows':>10} {'build':<12} {'seconds':>8} {'Mrows/s':>8} {'peak MB':>8} "
           f"{'buffer':>10} {'vs histogramdd':>15} {'vs boost':>9}")
-    if "spread" in options.data:
-        print_allocation_baseline()
     for rows in options.rows:
         for dims in options.dims:
             names = [n for n in CONFIGURATIONS[dims] if not options.configs or n in options.configs]
             for data_set in options.data:
                 if data_set == "spread" and dims == 2:
                     continue  # the 2-D tries cannot reach the cap
+                if data_set == "spread":
+                    print_allocation_baseline()
                 references = {}
                 for reference, target in (("histogramdd", histogramdd_in_child), ("boost", boost_in_child)):
                     seconds, memory, _, _ = measure(target, data_set, rows, dims, options.repeat)
