@@ -6,6 +6,7 @@
 // bench-allocation-baseline.
 
 #include <benchmark/benchmark.h>
+#include <spdlog/spdlog.h>
 
 #include <array>
 #include <cmath>
@@ -14,8 +15,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <spdlog/spdlog.h>
 
 #include "common/Logger.hpp"
 #include "schema/trie2d/2DxF.hpp"
@@ -82,8 +81,8 @@ void build(benchmark::State& state, Data data) {
     size = buffer.size();
   }
   state.counters["buffer"] = static_cast<double>(size);
-  state.counters["ns/row"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate |
-                                                                               benchmark::Counter::kInvert);
+  state.counters["ns/row"] = benchmark::Counter(
+      static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 struct Configuration {

@@ -17,8 +17,8 @@
 namespace {
 
 using keldrix::core::detail::BlockWords;
-using keldrix::core::detail::KeyedRows;
 using keldrix::core::detail::kBlockRows;
+using keldrix::core::detail::KeyedRows;
 using keldrix::core::detail::kTleCodeShift;
 
 // A block of TLE words: every code, so that every pattern of active values occurs, and keys

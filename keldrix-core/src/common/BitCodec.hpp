@@ -73,7 +73,9 @@ template <class Parts>
 constexpr std::uint64_t interleave(const std::uint32_t* keys, unsigned n) {
   std::array<std::uint64_t, Parts::kParts> groups{};
   for (unsigned i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < Parts::kParts; ++j) groups[j] = (groups[j] << Parts::kWidths[j]) | Parts::part(keys[i], j);
+    for (std::size_t j = 0; j < Parts::kParts; ++j) {
+      groups[j] = (groups[j] << Parts::kWidths[j]) | Parts::part(keys[i], j);
+    }
   }
   std::uint64_t key = 0;
   for (std::size_t j = 0; j < Parts::kParts; ++j) key |= groups[j] << (n * Parts::below(j));
