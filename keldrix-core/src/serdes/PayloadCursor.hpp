@@ -24,10 +24,11 @@ class PayloadCursor {
   std::size_t remaining() const noexcept { return offset_ < buffer_.size() ? buffer_.size() - offset_ : 0; }
   bool atEnd() const noexcept { return remaining() == 0; }
 
-  // The next n bytes, or nullptr when fewer remain; peek leaves them, take consumes them.
+  // The next n bytes, or nullptr when fewer remain (or the offset lies beyond the buffer);
+  // peek leaves them, take consumes them.
   const unsigned char* peek(std::size_t n) const noexcept {
     // Compared by subtraction: n near SIZE_MAX cannot wrap past the end.
-    if (n > remaining()) return nullptr;
+    if (offset_ > buffer_.size() || n > buffer_.size() - offset_) return nullptr;
     return reinterpret_cast<const unsigned char*>(buffer_.data()) + offset_;
   }
   const unsigned char* take(std::size_t n) noexcept {
