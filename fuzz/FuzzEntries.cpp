@@ -1,13 +1,15 @@
 // The fuzz entries: every function that takes bytes from outside, one row each.
 //
 // To add an entry, add one row to the table at the end of this file: a name, what one input
-// does (call the function, let its documented exceptions pass, check what it accepted), and
-// the seeds it starts from. The helpers above the table frame the usual inputs:
-//   - a whole buffer: `readerOf`-style runs with `readableBuffers()` or `sampleBuffers<Shape>()`
-//     as seeds, behind `withFreshCrc` when mutations should get past the header's CRC;
-//   - two buffers (a merge): `splitPair(input)` and the seeds `bufferPairs()`;
+// does (call the function, let the exceptions it documents pass, check what it accepted)
+// and the seeds a campaign starts from. The helpers frame the usual inputs:
+//   - a whole buffer, as `readWithReader` and `processBufferEntry<Shape, function>` read
+//     one: seeds `everyConfigurationBuffers()` or `sampleBuffers<Shape>()`, and
+//     `withFreshCrc(input)` so that mutations get past the header's CRC;
+//   - two buffers (a merge): `splitPair(input)`, seeds `bufferPairs(everyConfigurationBuffers())`;
 //   - node records: `levelEntry<Shape>(name, {{level, reader}, ...})`.
-// scripts/fuzz and scripts/test pick up every row by its name.
+// scripts/fuzz runs every row; a crash, a leak, a sanitizer report, a timeout or an
+// allocation over the memory limit fails it.
 
 #include <cstdint>
 #include <exception>
@@ -16,6 +18,7 @@
 
 #include "FuzzSupport.hpp"
 #include "io/KeldrixReader.hpp"
+#include "KeldrixMerge.hpp"
 #include "schema/ConfigTable.hpp"
 #include "serdes/BooleanArray.hpp"
 #include "serdes/Count.hpp"
@@ -49,14 +52,8 @@ std::vector<Bytes> everyConfigurationBuffers() {
   return seeds;
 }
 
-// Reads a whole buffer with KeldrixReader; a tree it accepts must rewrite stably.
-void readWithReader(const Bytes& buffer) {
-  core::io::KeldrixReader reader;
-  try {
-    reader.read(buffer);
-  } catch (const std::exception&) {
-    return;  // refused with a message: the expected outcome of most inputs
-  }
+// The tree a reader holds writes a buffer that reads back into a tree writing the same bytes.
+void requireStableTree(core::io::KeldrixReader& reader) {
   const KeldrixHeader header = reader.getHeader();
   const auto tree = reader.getType();
   core::detail::visitShape(
@@ -67,6 +64,35 @@ void readWithReader(const Bytes& buffer) {
         requireStableRewrite<Shape>(*root, header);
       },
       [] { finding("KeldrixReader::read accepted a configuration it cannot read"); });
+}
+
+// Reads a whole buffer with KeldrixReader.
+void readWithReader(const Bytes& buffer) {
+  core::io::KeldrixReader reader;
+  try {
+    reader.read(buffer);
+  } catch (const std::exception&) {
+    return;  // refused with a message: the expected outcome of most inputs
+  }
+  requireStableTree(reader);
+}
+
+// Merges the two buffers of an input, each with a fresh CRC; what a merge returns must read.
+void mergePair(const Bytes& input) {
+  const auto [first, second] = splitPair(input);
+  Bytes merged;
+  try {
+    merged = merge::mergeKeldrix(withFreshCrc(first), withFreshCrc(second));
+  } catch (const std::exception&) {
+    return;
+  }
+  core::io::KeldrixReader reader;
+  try {
+    reader.read(merged);
+  } catch (const std::exception&) {
+    finding("a merged buffer does not read");
+  }
+  requireStableTree(reader);
 }
 
 // Reads a whole buffer with a configuration's processBuffer function.
@@ -150,6 +176,7 @@ const std::vector<FuzzEntry>& fuzzEntries() {
       processBufferEntry<Trie2DxPc, pc2::processBuffer_2DxPc>("processBuffer_2DxPc"),
       processBufferEntry<Trie3DxPc, pc3::processBuffer_3DxPc>("processBuffer_3DxPc"),
       {"blocks", readBlock, blockSeeds},
+      {"merge", mergePair, [] { return bufferPairs(everyConfigurationBuffers()); }},
       levelEntry<Trie1DxT>("levels-1DxT", {KELDRIX_LEVEL_CALL(0, deserialize_1DxT(b, o, r)),
                                            KELDRIX_LEVEL_CALL(1, deserialize_1DxT_l1(b, o))}),
       levelEntry<Trie1DxF>("levels-1DxF", {KELDRIX_LEVEL_CALL(kWhole, deserialize_1DxF(b, o)),

@@ -1,7 +1,7 @@
 #include "FuzzSupport.hpp"
 
-#include <spdlog/sinks/null_sink.h>
-#include <spdlog/spdlog.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,17 @@
 
 #include "common/Crc32.hpp"
 #include "common/LittleEndian.hpp"
-#include "common/Logger.hpp"
 
 namespace keldrix::fuzz {
 
-void quietLogs() { core::logger()->sinks().assign({std::make_shared<spdlog::sinks::null_sink_mt>()}); }
+void quietLogs() {
+  // Every component's logger writes to standard output; libFuzzer reports on standard error.
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    ::dup2(null, STDOUT_FILENO);
+    ::close(null);
+  }
+}
 
 Bytes withFreshCrc(Bytes buffer) {
   if (buffer.size() < core::common::kHeaderLength) return buffer;

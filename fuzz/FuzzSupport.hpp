@@ -36,7 +36,7 @@ struct FuzzEntry {
 // Every entry, in the order a campaign runs them.
 const std::vector<FuzzEntry>& fuzzEntries();
 
-// Drops what the loggers write; refused inputs still format their messages.
+// Drops what the loggers write; refused inputs still format and write their messages.
 void quietLogs();
 
 [[noreturn]] inline void finding(const char* what) {

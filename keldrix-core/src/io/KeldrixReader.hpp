@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <variant>
 #include <vector>
 
 #include "common/Header.hpp"
+#include "common/Logger.hpp"
 #include "schema/ConfigTable.hpp"
 
 namespace keldrix::core::io {
@@ -43,5 +45,25 @@ class KeldrixReader {
   common::KeldrixHeader header;
   KeldrixType trie;
 };
+
+// The reader's checks between a parsed header and its payload, for the reader and for any
+// consumer that walks a payload without building its tree (the merge): the declared payload
+// must fit in the buffer and the configuration must be readable. Returns
+// onShape.template operator()<Shape>() for the configuration's shape; throws
+// std::runtime_error with the reader's messages otherwise.
+void checkPayloadLength(const std::vector<char>& buffer, const common::KeldrixHeader& header);
+[[noreturn]] void refuseUnreadableConfig(std::uint8_t wire);
+
+template <class OnShape>
+decltype(auto) visitPayloadShape(const std::vector<char>& buffer, const common::KeldrixHeader& header,
+                                 OnShape&& onShape) {
+  checkPayloadLength(buffer, header);
+  using Result = decltype(onShape.template operator()<schema::trie1d::Trie1DxT>());
+  const auto wire = static_cast<std::uint8_t>(header.config);
+  return detail::visitShape(wire, onShape, [&]() -> Result { refuseUnreadableConfig(wire); });
+}
+
+// The reader's message for a payload that does not parse, given the first failure's reason.
+std::string corruptPayloadMessage(std::uint8_t wire, const std::string& failure);
 
 }  // namespace keldrix::core::io

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "common/LittleEndian.hpp"
+
 std::uint32_t minimumBits(std::uint32_t value) {
   return value == 0 ? 1u : static_cast<std::uint32_t>(std::bit_width(value));
 }
@@ -34,6 +36,32 @@ void appendCounts(std::vector<char>& out, const std::uint32_t* counts, std::size
     if (counts[i] != 0) packer.add(counts[i]);
   }
   packer.finish();
+}
+
+void appendPackedCounts(std::vector<char>& out, const std::uint32_t* values, std::size_t n, std::uint32_t largest) {
+  const unsigned width = minimumBits(largest);
+  const std::size_t start = out.size();
+  out.resize(start + 1 + (n * width + 7) / 8);
+  char* at = out.data() + start;
+  *at++ = static_cast<char>(width);
+  // Values go into a 64-bit holder that is emptied 32 bits at a time, so a value of up to
+  // 32 bits always fits beside what the holder still has.
+  std::uint64_t held = 0;
+  unsigned heldBits = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    held |= std::uint64_t{values[i]} << heldBits;
+    heldBits += width;
+    if (heldBits >= 32) {
+      common::storeLittleEndian<4>(at, held);
+      at += 4;
+      held >>= 32;
+      heldBits -= 32;
+    }
+  }
+  for (; heldBits > 0; heldBits = heldBits > 8 ? heldBits - 8 : 0) {
+    *at++ = static_cast<char>(held & 0xFF);
+    held >>= 8;
+  }
 }
 
 std::optional<PackedCounts> readCountsBlock(PayloadCursor& in, std::size_t n) {

@@ -25,6 +25,10 @@ namespace keldrix::core::serdes {
 
 void appendCounts(std::vector<char>& out, const std::uint32_t* counts, std::size_t n);
 
+// Appends the counts block of n values known to be non-zero, `largest` the greatest of them,
+// with one resize of `out`.
+void appendPackedCounts(std::vector<char>& out, const std::uint32_t* values, std::size_t n, std::uint32_t largest);
+
 // Writes a counts block value by value: the width byte, then each value at that width.
 class CountPacker {
  public:

@@ -16,7 +16,9 @@
 // Any failure gives no tree at all.
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -78,34 +80,84 @@ bool anyBitFrom(const std::array<std::uint64_t, N>& words, std::size_t first) {
   return false;
 }
 
-// One node record; `slotBits` bounds the slots the level may use.
-template <class Node>
-std::unique_ptr<Node> readRecord(PayloadCursor& in, unsigned slotBits) {
-  typename core::detail::PresenceBits<Node::kSlots>::Words words;
-  if (!readBitmapWords(in, words.data(), words.size())) return nullptr;
+// One record's presence bitmap and counts block, checked and consumed but not yet decoded:
+// what a node is made from, and what a consumer that builds no node (the merge) reads.
+template <std::size_t Words>
+struct RecordView {
+  std::array<std::uint64_t, Words> words;
+  PackedCounts counts;
+  std::size_t present;
+};
+
+// Reads one record's bitmap and counts block; `slotBits` bounds the slots the level may use.
+template <std::size_t Words>
+std::optional<RecordView<Words>> readRecordView(PayloadCursor& in, unsigned slotBits) {
+  std::array<std::uint64_t, Words> words;
+  if (!readBitmapWords(in, words.data(), words.size())) return std::nullopt;
   const std::size_t usable = std::size_t{1} << slotBits;
   if (usable < words.size() * 64 && anyBitFrom(words, usable)) {
     KELDRIX_READ_FAIL(in, "Corrupt node record: presence bit beyond the level's {} slots", usable);
-    return nullptr;
+    return std::nullopt;
   }
   std::size_t present = 0;
   for (std::uint64_t word : words) present += static_cast<std::size_t>(std::popcount(word));
   const auto block = readCountsBlock(in, present);
-  if (!block) return nullptr;
+  if (!block) return std::nullopt;
+  return RecordView<Words>{words, *block, present};
+}
 
-  auto node = std::make_unique<Node>();
-  auto decoder = *block;
-  std::size_t zeroSlot = Node::kSlots;
-  forEachSetBit(words, [&](std::size_t slot) {
-    node->counts[slot] = decoder.next();
-    if (node->counts[slot] == 0 && zeroSlot == Node::kSlots) zeroSlot = slot;
-  });
-  // No writer stores a zero count at a present slot.
-  if (zeroSlot != Node::kSlots) {
-    KELDRIX_READ_FAIL(in, "Corrupt node record: present slot {} has count 0", zeroSlot);
-    return nullptr;
+// Decodes the counts of the view's present slots, in slot order, into `counts`. False, with
+// the failure noted, when a present slot's count is 0: no writer stores one.
+template <std::size_t Words>
+bool decodeCounts(PayloadCursor& in, RecordView<Words>& view, std::uint32_t* counts) {
+  bool anyZero = false;
+  for (std::size_t i = 0; i < view.present; ++i) {
+    counts[i] = view.counts.next();
+    anyZero |= counts[i] == 0;
   }
-  if constexpr (HasPresence<Node>) node->presence.words() = words;
+  if (anyZero) {
+    const auto zeroIndex = static_cast<std::size_t>(std::find(counts, counts + view.present, 0u) - counts);
+    std::size_t index = 0;
+    std::size_t zeroSlot = 0;
+    forEachSetBit(view.words, [&](std::size_t slot) {
+      if (index++ == zeroIndex) zeroSlot = slot;
+    });
+    KELDRIX_READ_FAIL(in, "Corrupt node record: present slot {} has count 0", zeroSlot);
+    return false;
+  }
+  return true;
+}
+
+// A present slot's child record must follow.
+inline bool childRecordFollows(PayloadCursor& in) {
+  if (in.atEnd()) {
+    KELDRIX_READ_FAIL(in, "Buffer underflow when attempting to deserialize children.");
+    return false;
+  }
+  return true;
+}
+
+// A slot counts every value below it: its count equals the sum of its child's counts.
+inline bool childSumMatches(PayloadCursor& in, std::size_t slot, std::uint32_t expected, std::uint64_t sum) {
+  if (sum != expected) {
+    KELDRIX_READ_FAIL(in, "Corrupt node record: count {} of slot {} differs from the sum {} of its child's counts",
+                      expected, slot, sum);
+    return false;
+  }
+  return true;
+}
+
+// One node record; `slotBits` bounds the slots the level may use.
+template <class Node>
+std::unique_ptr<Node> readRecord(PayloadCursor& in, unsigned slotBits) {
+  auto view = readRecordView<core::detail::PresenceBits<Node::kSlots>::kWords>(in, slotBits);
+  if (!view) return nullptr;
+  std::array<std::uint32_t, core::detail::PresenceBits<Node::kSlots>::kWords * 64> counts;
+  if (!decodeCounts(in, *view, counts.data())) return nullptr;
+  auto node = std::make_unique<Node>();
+  std::size_t next = 0;
+  forEachSetBit(view->words, [&](std::size_t slot) { node->counts[slot] = counts[next++]; });
+  if constexpr (HasPresence<Node>) node->presence.words() = view->words;
   return node;
 }
 
@@ -116,21 +168,13 @@ std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsi
 template <class Node>
 std::unique_ptr<Node> readChild(PayloadCursor& in, const LevelPath& path, unsigned level, std::size_t slot,
                                 std::uint32_t expected) {
-  if (in.atEnd()) {
-    KELDRIX_READ_FAIL(in, "Buffer underflow when attempting to deserialize children.");
-    return nullptr;
-  }
+  if (!childRecordFollows(in)) return nullptr;
   auto child = readSubtree<Node>(in, path, level, true);
   if (!child) {
     KELDRIX_READ_FAIL(in, "Deserialization of child node failed at index {}", slot);
     return nullptr;
   }
-  // A slot counts every value below it.
-  if (countSum(*child) != expected) {
-    KELDRIX_READ_FAIL(in, "Corrupt node record: count {} of slot {} differs from the sum {} of its child's counts",
-                      expected, slot, countSum(*child));
-    return nullptr;
-  }
+  if (!childSumMatches(in, slot, expected, countSum(*child))) return nullptr;
   return child;
 }
 
