@@ -14,12 +14,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <seed directory> | --list\n", argv[0]);
     return 2;
   }
-  keldrix::fuzz::quietLogs();
+  if (argument == "--list") {
+    for (const auto& entry : keldrix::fuzz::fuzzEntries()) std::printf("%s\n", entry.name.c_str());
+    return 0;
+  }
+  keldrix::fuzz::quietLogs();  // seeds that a reader refuses log why
   for (const auto& entry : keldrix::fuzz::fuzzEntries()) {
-    if (argument == "--list") {
-      std::printf("%s\n", entry.name.c_str());
-      continue;
-    }
     const auto directory = std::filesystem::path(argument) / entry.name;
     std::filesystem::create_directories(directory);
     int index = 0;
