@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <utility>
@@ -291,8 +292,18 @@ TEST(Trie2DxF, WorkedPayloadsAndSlots) {
 
 TEST(Trie2DxF, UnequalLengthsAreLoggedAndRefused) {
   const std::vector<double> a = {1.0, 2.0}, b = {1.0, 2.0, 3.0};
-  EXPECT_THROW(generate_2DxF(view(a), view(b), true), std::invalid_argument);
-  EXPECT_THROW(generate_2DxF(view(b), view(a), true), std::invalid_argument);
+  for (const auto& [first, second] : {std::pair{view(a), view(b)}, std::pair{view(b), view(a)}}) {
+    const auto log = keldrix::test::loggedBy([&] {
+      EXPECT_THROW(generate_2DxF(first, second, true), std::invalid_argument);
+      std::uint64_t bytes = 0;
+      auto counts = std::make_unique<SpecialCounts>();
+      EXPECT_THROW(execCreateAndInsert_2D(first, second, bytes, counts, true), std::invalid_argument);
+    });
+    const std::string line = "Length of Dimension-1 and Dimension-2 is not equal";
+    const auto at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find(line, at + 1), std::string::npos) << log;  // once per entry point
+  }
 }
 
 TEST(Trie2DxP, WorkedPayloads) {
@@ -339,7 +350,6 @@ TEST(Trie2DxPc, WorkedPayloadsAndSlices) {
   insertintoTLETrie_2D(root.get(), 0, 15, 0, bytes);
   EXPECT_EQ(root->counts[15], 1u);
   EXPECT_THROW(insertintoTLETrie_2D(root.get(), 0, 64, 0, bytes), std::out_of_range);
-  insertintoTLETrie_2D(nullptr, 0, 0, 0, bytes);
 }
 
 TEST(Trie2DxPc, GeneratorComesOnlyFromTheRegistry) {
@@ -405,6 +415,29 @@ TEST(Trie3DxPc, LowerSlotsOutsideTheirRangeAreCorrupt) {
   EXPECT_FALSE(serdes::trie3d::deserialize_3DxPc(buffer, offset));
   EXPECT_EQ(offset, 49u);
   EXPECT_FALSE(serdes::trie3d::processBuffer_3DxPc(buffer).first);
+}
+
+TEST(Records, NamedInsertionsLogANullRootAndCountNothing) {
+  using keldrix::core::internal::schema::trie2d::insertintoTLETrie_2D;
+  using keldrix::core::internal::schema::trie3d::insertintoTrie3D5x6;
+  const std::pair<std::function<void(std::uint64_t&)>, std::string> cases[] = {
+      {[](std::uint64_t& bytes) { insertintoTLETrie_2D_88(nullptr, 0x0101, 18, 3, bytes); },
+       "Root is null in insertintoTLETrie_2D_88."},
+      {[](std::uint64_t& bytes) { insertintoTLETrie_2D_option3(nullptr, 0x0101, 18, 3, bytes); },
+       "Root is null in insertintoTLETrie_2D_option3."},
+      {[](std::uint64_t& bytes) { insertintoTrie_3D_888(nullptr, 0x0101, 146, 7, bytes); }, "Root is null."},
+      {[](std::uint64_t& bytes) { insertintoTrie_3D_3x10(nullptr, 0x0101, 146, 7, bytes); }, "Root is null."},
+      {[](std::uint64_t& bytes) { insertintoTLETrie_2D(nullptr, 0x0101, 18, 3, bytes); },
+       "Root is null in insertintoTLETrie_2D."},
+      {[](std::uint64_t& bytes) { insertintoTrie3D5x6(nullptr, 0x0101, 146, 7, bytes); }, "Root is null."},
+  };
+  for (const auto& [insert, message] : cases) {
+    std::uint64_t bytes = 100;
+    const auto log = keldrix::test::loggedBy([&] { EXPECT_NO_THROW(insert(bytes)); });
+    EXPECT_NE(log.find("[error]"), std::string::npos) << log;
+    EXPECT_NE(log.find("  " + message), std::string::npos) << log;
+    EXPECT_EQ(bytes, 100u) << message;
+  }
 }
 
 TEST(Records, ZeroCountsAndCountsThatDoNotAddUpAreCorrupt) {

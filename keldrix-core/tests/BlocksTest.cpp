@@ -84,6 +84,31 @@ TEST(Counts, RoundTripAtEveryWidth) {
   }
 }
 
+TEST(Counts, CountsBeyondAnyBufferAreAShortBlock) {
+  // n * width overflows for the larger n: the block is short, never wrapped into a small size.
+  const auto block = bytes({0x20, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08});
+  for (std::uint64_t n : {std::uint64_t{3}, std::uint64_t{1} << 59, std::uint64_t{1} << 62, ~std::uint64_t{0}}) {
+    std::uint64_t offset = 0;
+    EXPECT_FALSE(deserializeCounts(block, offset, n)) << n;
+  }
+}
+
+TEST(Cursor, RefusesReadsPastTheEndAndStaysPut) {
+  const std::vector<char> buffer(10, 0);
+  struct Case {
+    std::size_t offset, take;
+    bool taken;
+  };
+  const Case cases[] = {{0, 10, true}, {0, 11, false}, {4, 6, true},  {4, 7, false},
+                        {10, 0, true}, {10, 1, false}, {12, 0, false}, {3, ~std::size_t{0}, false}};
+  for (const auto& c : cases) {
+    keldrix::core::serdes::PayloadCursor in(buffer, c.offset);
+    const auto* at = in.take(c.take);
+    EXPECT_EQ(at != nullptr, c.taken) << c.offset << " + " << c.take;
+    EXPECT_EQ(in.offset(), c.taken ? c.offset + c.take : c.offset);
+  }
+}
+
 TEST(Bitmap, WritesWordsLittleEndianAndReadsThemBack) {
   BooleanArray bits(4);
   bits.set(40, true);

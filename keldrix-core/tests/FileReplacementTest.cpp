@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,6 +98,53 @@ TEST_F(FileReplacementTest, DevicesAreWrittenInPlace) {
   EXPECT_EQ(FileReplacement("/dev/null").writePath(), "/dev/null");
   KeldrixWriter::Write({'a'}, "/dev/null");
   EXPECT_EQ(writeError({'a'}, "/dev/full"), "Unable to write file: /dev/full");
+}
+
+TEST_F(FileReplacementTest, AFifoIsWrittenInPlace) {
+  const auto path = directory / "pipe";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  // A reader opened first, so that the writer's open does not wait for one.
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(FileReplacement(path.string()).writePath(), path.string());
+  KeldrixWriter::Write({'a', 'b', 'c'}, path.string());
+  char received[8] = {};
+  EXPECT_EQ(::read(reader, received, sizeof(received)), 3);
+  ::close(reader);
+  EXPECT_STREQ(received, "abc");
+  EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
+}
+
+TEST_F(FileReplacementTest, LongNamesAreStillReplacedThroughATemporary) {
+  const auto path = directory / (std::string(250, 'n') + ".keld");
+  put(path, "old");
+  EXPECT_NE(FileReplacement(path.string()).writePath(), path.string());
+  KeldrixWriter::Write({'n', 'e', 'w'}, path.string());
+  EXPECT_EQ(contents(path), "new");
+  EXPECT_EQ(entries(), std::vector<std::string>{path.filename().string()});
+}
+
+TEST_F(FileReplacementTest, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner takes root";
+  const auto path = directory / "buffer.keld";
+  put(path, "old");
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  KeldrixWriter::Write({'n', 'e', 'w'}, path.string());
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+  EXPECT_EQ(contents(path), "new");
+}
+
+TEST_F(FileReplacementTest, AFileThatMayNotBeWrittenIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  const auto path = directory / "buffer.keld";
+  put(path, "old");
+  fs::permissions(path, fs::perms::owner_read);
+  EXPECT_EQ(writeError({'n'}, path.string()), "Unable to open file for writing. Path: " + path.string());
+  EXPECT_EQ(contents(path), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"buffer.keld"});
 }
 
 TEST_F(FileReplacementTest, FailuresNameThePath) {

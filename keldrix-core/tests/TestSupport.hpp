@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "common/FPHArray.hpp"
+#include "common/Logger.hpp"
 
 namespace keldrix::test {
 
@@ -44,6 +46,15 @@ inline std::string hex(const std::vector<char>& buffer) {
     out += digits[byte & 15];
   }
   return out;
+}
+
+// What `run` logs: the loggers write to standard output.
+template <class Run>
+std::string loggedBy(Run&& run) {
+  testing::internal::CaptureStdout();
+  run();
+  keldrix::core::logger()->flush();
+  return testing::internal::GetCapturedStdout();
 }
 
 // Every cut of the payload after the header is refused with the offset left at the payload;

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
 #include "api/KeldrixGeneratorFactory.hpp"
 #include "common/Header.hpp"
 #include "common/LittleEndian.hpp"
+#include "io/KeldrixReader.hpp"
 #include "schema/SizeCap.hpp"
+#include "schema/TrieBuild.hpp"
 #include "serdes/trie1d/1DxF.hpp"
 #include "serdes/trie1d/1DxP.hpp"
 #include "serdes/trie1d/1DxT.hpp"
@@ -28,10 +31,11 @@ std::unique_ptr<TrieNode_13> readTiny(const std::vector<char>& buffer, std::uint
   return deserialize_1DxT(buffer, offset, true);
 }
 
-// The named functions of one 1-D configuration.
-template <ConfigWire Wire, auto Generate, auto Build, auto Serialize, auto Read, auto Process>
+// The shape and the named functions of one 1-D configuration.
+template <class ShapeType, auto Generate, auto Build, auto Serialize, auto Read, auto Process>
 struct Named {
-  static constexpr ConfigWire kWire = Wire;
+  using Shape = ShapeType;
+  static constexpr ConfigWire kWire = Shape::kWire;
   static constexpr auto generate = Generate;
   static constexpr auto build = Build;
   static auto serialize(const auto& root, const SpecialCounts& counts, std::uint64_t bytes) {
@@ -40,12 +44,25 @@ struct Named {
   static constexpr auto read = Read;
   static constexpr auto process = Process;
 };
-using Tiny = Named<ConfigWire::Config_1D_Tiny, &generate_1DxT, &execCreateAndInsert_TrieNode13,
-                   &execSerialization_TrieNode13, &readTiny, &processBuffer_1DxT>;
-using Fast = Named<ConfigWire::Config_1D_Fast, &generate_1DxF, &execCreateAndInsert_TrieNode16,
-                   &execSerialization_TrieNode16, &deserialize_1DxF, &processBuffer_1DxF>;
-using Precise = Named<ConfigWire::Config_1D_Precise, &generate_1DxP, &execCreateAndInsert_TrieNode20,
-                      &execSerialization_TrieNode20, &deserialize_1DxP, &processBuffer_1DxP>;
+using keldrix::core::schema::trie1d::Trie1DxF;
+using keldrix::core::schema::trie1d::Trie1DxP;
+using keldrix::core::schema::trie1d::Trie1DxT;
+using Tiny = Named<Trie1DxT, &generate_1DxT, &execCreateAndInsert_TrieNode13, &execSerialization_TrieNode13,
+                   &readTiny, &processBuffer_1DxT>;
+using Fast = Named<Trie1DxF, &generate_1DxF, &execCreateAndInsert_TrieNode16, &execSerialization_TrieNode16,
+                   &deserialize_1DxF, &processBuffer_1DxF>;
+using Precise = Named<Trie1DxP, &generate_1DxP, &execCreateAndInsert_TrieNode20, &execSerialization_TrieNode20,
+                      &deserialize_1DxP, &processBuffer_1DxP>;
+
+// The node bytes of a tree holding one value: one node on every level.
+template <class Node>
+constexpr std::uint64_t onePathBytes() {
+  if constexpr (keldrix::core::detail::HasChildren<Node>) {
+    return sizeof(Node) + onePathBytes<typename Node::Child>();
+  } else {
+    return sizeof(Node);
+  }
+}
 
 template <class Config>
 class OneDimensional : public testing::Test {};
@@ -157,21 +174,18 @@ TYPED_TEST(OneDimensional, GeneratorTakesExactlyOneArray) {
 }
 
 TYPED_TEST(OneDimensional, SizeCapStopsAfterTheRowThatPassesIt) {
-  // The first value's new leaf reaches the cap exactly (the build goes on); the next new
-  // leaf passes it and stops the build after its row.
+  // Under a cap of the first value's path the first row reaches it exactly (the build goes
+  // on); the next new node passes it and stops the build after its row.
+  using Shape = typename TypeParam::Shape;
+  constexpr std::uint64_t kCap = onePathBytes<typename Shape::Root>();
   const std::vector<double> values = {1.5, 1.5, kNaN, -3.0, 5.0, kNaN};
   SpecialCounts counts;
   std::uint64_t bytes = 0;
-  const auto probe = TypeParam::build(counts, bytes, view(std::vector<double>{1.5}), true);
-  const std::uint64_t firstRow = bytes;
-
-  counts = {};
-  bytes = keldrix::core::kTrieSizeCap - firstRow;
   keldrix::core::SizeCapWatch watch;
-  const auto root = TypeParam::build(counts, bytes, view(values), true);
+  const auto root = keldrix::core::detail::build1D<Shape, kCap>(counts, bytes, view(values), true);
   EXPECT_TRUE(watch.stop().stopped);
   EXPECT_EQ(watch.stop().row, 3);
-  EXPECT_GT(bytes, keldrix::core::kTrieSizeCap);
+  EXPECT_GT(bytes, kCap);
   EXPECT_EQ(counts.nan, 1u);
   std::uint64_t total = 0;
   for (auto count : root->counts) total += count;
@@ -180,6 +194,17 @@ TYPED_TEST(OneDimensional, SizeCapStopsAfterTheRowThatPassesIt) {
   const auto buffer = TypeParam::serialize(root, counts, 0);
   std::uint64_t offset = 49;
   EXPECT_TRUE(TypeParam::read(buffer, offset));
+}
+
+TYPED_TEST(OneDimensional, ByteTotalStartsAtTheRootWhateverTheCallerHeld) {
+  // A total left at the cap by an earlier build does not stop the next one.
+  SpecialCounts counts;
+  std::uint64_t bytes = keldrix::core::kTrieSizeCap;
+  keldrix::core::SizeCapWatch watch;
+  const auto root = TypeParam::build(counts, bytes, view(std::vector<double>{1.5, 1.5}), true);
+  EXPECT_FALSE(watch.stop().stopped);
+  EXPECT_EQ(bytes, onePathBytes<typename TypeParam::Shape::Root>());
+  EXPECT_EQ(root->counts[40], 2u);
 }
 
 TEST(Trie1DxT, WorkedBuffers) {
@@ -292,6 +317,37 @@ TEST(Trie1DxP, LevelRecordsReadOneAtATime) {
   const auto leaf = deserialize_1DxP_l2(buffer, offset);
   ASSERT_TRUE(leaf);
   EXPECT_EQ(leaf->counts[0], 1u);
+}
+
+TEST(Trie1DxP, AWrongOrShortEndMarkerIsReportedByTheReaderOnEveryPath) {
+  const auto good = generate_1DxP(view(std::vector<double>{1.5}), true);
+  ASSERT_EQ(good.size(), 49u + 58);
+  auto wrong = slice(good, 0, good.size() - 1);
+  wrong.push_back(0);
+  auto cut = slice(good, 0, good.size() - 2);
+  keldrix::core::common::finalizeHeader(cut, cut.size() - 49);
+  const std::string reported = "NODE DESERIALIZATION ERROR : End marker not found at expected position.";
+  const std::pair<std::vector<char>, std::string> cases[] = {{wrong, reported},
+                                                             {cut, "Insufficient data for end marker."}};
+  for (const auto& [buffer, markerLine] : cases) {
+    const std::function<void()> paths[] = {
+        [&] {
+          std::uint64_t offset = 49;
+          EXPECT_FALSE(deserialize_1DxP(buffer, offset));
+        },
+        [&] { EXPECT_FALSE(processBuffer_1DxP(buffer).first); },
+        [&] {
+          keldrix::core::io::KeldrixReader reader;
+          EXPECT_THROW(reader.read(buffer), std::runtime_error);
+        },
+    };
+    for (const auto& path : paths) {
+      const auto log = keldrix::test::loggedBy(path);
+      const auto marker = log.find(markerLine);
+      ASSERT_NE(marker, std::string::npos) << log;
+      EXPECT_NE(log.find(reported, marker + 1), std::string::npos) << log;
+    }
+  }
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ inline void storeLittleEndian(char* at, std::uint64_t value) {
   for (std::size_t i = 0; i < N; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-template <std::size_t N>
-inline std::uint64_t loadLittleEndian(const char* at) {
+template <std::size_t N, class Byte>
+inline std::uint64_t loadLittleEndian(const Byte* at) {
+  static_assert(sizeof(Byte) == 1, "a byte pointer");
   std::uint64_t value = 0;
   for (std::size_t i = 0; i < N; ++i) value |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
   return value;

@@ -29,10 +29,26 @@ std::filesystem::path followLinks(std::filesystem::path path) {
   return path;
 }
 
+// A name beside the target that no other writer picks: the target's name (cut short enough
+// that the whole name stays within the directory's name limit), a random part, ".tmp".
 std::string temporaryName(const std::filesystem::path& target) {
   thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+  constexpr std::size_t kNameMax = 255;
+  constexpr std::size_t kAdded = 1 + 1 + 16 + 4;  // ".", ".", 16 hex digits, ".tmp"
   const auto directory = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  return (directory / fmt::format(".{}.{:016x}.tmp", target.filename().string(), random())).string();
+  const std::string name = target.filename().string().substr(0, kNameMax - kAdded);
+  return (directory / fmt::format(".{}.{:016x}.tmp", name, random())).string();
+}
+
+// Gives a new file the owner, group and permission bits of the file it replaces; false when
+// it may not take them.
+bool takeOwnerAndMode(int fd, const struct stat& old) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return false;
+  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    return false;
+  }
+  return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 }  // namespace
@@ -42,7 +58,11 @@ FileReplacement::FileReplacement(const std::string& target) : target_(target), w
   const auto finalTarget = followLinks(target);
   struct stat status {};
   const bool exists = ::stat(finalTarget.c_str(), &status) == 0;
-  if (exists && !S_ISREG(status.st_mode)) return;  // a FIFO or a device is written in place
+  // Only a regular file that this process may write is replaced. Anything else (a FIFO, a
+  // device, a read-only file) is opened in place, where the open decides as it always did.
+  if (exists && (!S_ISREG(status.st_mode) || ::faccessat(AT_FDCWD, finalTarget.c_str(), W_OK, AT_EACCESS) != 0)) {
+    return;
+  }
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string candidate = temporaryName(finalTarget);
     // A new file gets the permission bits an ordinary open would give it (0666 less the
@@ -52,8 +72,14 @@ FileReplacement::FileReplacement(const std::string& target) : target_(target), w
       if (errno == EEXIST) continue;
       return;  // no temporary here: write in place
     }
-    if (exists) ::fchmod(fd, status.st_mode & 07777);
+    // A replacement that cannot keep the old file's owner or group would take the file from
+    // its owner: write in place instead.
+    const bool usable = !exists || takeOwnerAndMode(fd, status);
     ::close(fd);
+    if (!usable) {
+      ::unlink(candidate.c_str());
+      return;
+    }
     target_ = finalTarget.string();
     writePath_ = std::move(candidate);
     temporary_ = true;
@@ -68,7 +94,12 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::commit() noexcept {
   if (!temporary_) return true;
   temporary_ = false;
-  if (::rename(writePath_.c_str(), target_.c_str()) == 0) return true;
+  // The bytes reach the disk before the name does, so that no crash leaves an empty file
+  // where the old one was.
+  const int fd = ::open(writePath_.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool durable = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (durable && ::rename(writePath_.c_str(), target_.c_str()) == 0) return true;
   ::unlink(writePath_.c_str());
   return false;
 }

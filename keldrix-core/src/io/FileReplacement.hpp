@@ -8,10 +8,12 @@ namespace keldrix::core::io {
 // Writes a file so that a failure never damages the file that was there before. A regular
 // file, a symlink to one (written through: the link's final target is replaced) or a path
 // that does not exist yet is written to a temporary file in the target's directory, which
-// takes the old file's permission bits and is renamed over the target only once every byte
-// and the close succeeded; on failure the temporary is removed. Any other target (a FIFO, a
-// device such as /dev/stdout), or one whose directory takes no temporary file, is written in
-// place, truncating it as an ordinary open does.
+// takes the old file's owner, group and permission bits and is renamed over the target only
+// once every byte, the close and the flush to disk succeeded; on failure the temporary is
+// removed. Any other target (a FIFO, a device such as /dev/stdout), a file this process may
+// not write, one whose owner or group a new file could not take, or one whose directory takes
+// no temporary file, is written in place, truncating it as an ordinary open does. A replaced
+// file is a new file: other hard links to the old one keep the old contents.
 class FileReplacement {
  public:
   // Throws std::invalid_argument for a path holding a NUL character.
@@ -23,8 +25,8 @@ class FileReplacement {
   // The path to write: the temporary file (created empty) or the target itself.
   const std::string& writePath() const noexcept { return writePath_; }
 
-  // Puts the written file in place of the target. Returns false when the rename fails; the
-  // temporary is then removed and the target left as it was.
+  // Flushes the written file to disk and puts it in place of the target. Returns false when
+  // the flush or the rename fails; the temporary is then removed and the target left as it was.
   bool commit() noexcept;
 
  private:

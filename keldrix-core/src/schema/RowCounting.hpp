@@ -90,9 +90,9 @@ inline const double* blockAsDoubles(const T* values, std::int32_t n, double* con
 
 // Counts 1-D values: specials in their counters, every other value on the trie's one path.
 // Each block is keyed first, four values at a time where the processor can, then counted in
-// value order. Returns the index of the value after which the byte total passed the cap,
+// value order. Returns the index of the value after which the byte total passed `Cap`,
 // or -1. A 1-D loop has four element types only, so it reads its array directly.
-template <class Shape, bool DefaultMode, class T>
+template <class Shape, bool DefaultMode, std::uint64_t Cap, class T>
 [[gnu::noinline]] std::int32_t countValues(typename Shape::Root& root, const T* values, std::int32_t n,
                                            SpecialCounts& counts, std::uint64_t& bytes, NodeArena& arena) {
   std::array<double, kBlockRows> converted;
@@ -115,7 +115,7 @@ template <class Shape, bool DefaultMode, class T>
       }
       // hot: one line per level
       countKey<Shape, Counting::LastLevel, 1, 0>(root, keys[i], bytes, &arena);
-      if (bytes > kTrieSizeCap) return start + i;
+      if (bytes > Cap) return start + i;
     }
   }
   return -1;

@@ -56,19 +56,19 @@ inline std::string rowValueText(const FPHArray& array, std::int32_t row) {
   return withTypedElements(array, [&](const auto* values) { return elementText(values[row]); });
 }
 
-// The build of a 1-D trie. The root's charge is added to the byte total, which the
-// system's builds start at 0.
-template <class Shape>
+// The build of a 1-D trie. The byte total starts at the root's charge, whatever the caller
+// held in it before. `Cap` is the size cap; only tests lower it.
+template <class Shape, std::uint64_t Cap = kTrieSizeCap>
 std::unique_ptr<typename Shape::Root> build1D(SpecialCounts& counts, std::uint64_t& bytes, const FPHArray& array,
                                               bool default_mode) {
   using Root = typename Shape::Root;
   NodeArena arena;
   auto root = makeNode<Root>(&arena);
-  bytes += sizeof(Root);
+  bytes = sizeof(Root);
   withTypedElements(array, [&](const auto* values) {
-    const std::int32_t stop = default_mode
-                                  ? countValues<Shape, true>(*root, values, array.length, counts, bytes, arena)
-                                  : countValues<Shape, false>(*root, values, array.length, counts, bytes, arena);
+    const std::int32_t stop =
+        default_mode ? countValues<Shape, true, Cap>(*root, values, array.length, counts, bytes, arena)
+                     : countValues<Shape, false, Cap>(*root, values, array.length, counts, bytes, arena);
     if (stop >= 0) KELDRIX_REPORT_SIZE_CAP_STOP(stop, elementText(values[stop]));
   });
   sumPathCounts<Shape, 1, 0>(*root);

@@ -50,11 +50,12 @@ void appendBitmapWords(std::vector<char>& out, const std::uint64_t* words, std::
 
 bool readBitmapWords(PayloadCursor& in, std::uint64_t* words, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (in.remaining() < 8) {
+    const unsigned char* word = in.take(8);
+    if (word == nullptr) {
       KELDRIX_READ_FAIL(in, "Buffer underflow when attempting to deserialize compact BooleanArray.");
       return false;
     }
-    words[i] = common::loadLittleEndian<8>(in.take(8));
+    words[i] = common::loadLittleEndian<8>(word);
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "common/LittleEndian.hpp"
 
@@ -64,25 +65,29 @@ void appendPackedCounts(std::vector<char>& out, const std::uint32_t* values, std
 }
 
 std::optional<PackedCounts> readCountsBlock(PayloadCursor& in, std::size_t n) {
-  if (in.atEnd()) {
+  const unsigned char* widthByte = in.take(1);
+  if (widthByte == nullptr) {
     KELDRIX_READ_FAIL(in, "Attempt to read beyond buffer size at initial offset check.");
     return std::nullopt;
   }
-  const unsigned width = in.takeByte();
+  const unsigned width = *widthByte;
   // No writer emits a width outside 1..32: the block is corrupt.
   if (width < 1 || width > 32) {
     KELDRIX_READ_FAIL(in, "Corrupt counts block: width {} outside 1..32", width);
     return std::nullopt;
   }
-  const std::size_t available = in.remaining();
-  // n values need ceil(n * w / 8) bytes; compare in value counts to stay clear of overflow.
-  const std::size_t completeValues = available * 8 / width;
-  if (n > completeValues) {
-    KELDRIX_READ_FAIL(in, "Buffer underflow while trying to read new byte at index {}", completeValues);
+  // n values take ceil(n * w / 8) bytes; a product that overflows asks for more than any buffer holds.
+  std::size_t bits = 0;
+  const std::size_t bytes = __builtin_mul_overflow(n, std::size_t{width}, &bits) ? SIZE_MAX : bits / 8 + (bits % 8 != 0);
+  const unsigned char* packed = in.take(bytes);
+  if (packed == nullptr) {
+    // The first value whose bits run past the end: floor(remaining * 8 / w), kept clear of overflow.
+    const std::size_t available = in.remaining();
+    KELDRIX_READ_FAIL(in, "Buffer underflow while trying to read new byte at index {}",
+                      available / width * 8 + available % width * 8 / width);
     return std::nullopt;
   }
-  const std::size_t bytes = (n * width + 7) / 8;
-  return PackedCounts(in.take(bytes), width);
+  return PackedCounts(packed, width);
 }
 
 }  // namespace keldrix::core::serdes

@@ -59,13 +59,13 @@ class CountPacker {
 // Decoder of a counts block whose bytes are known to be present.
 class PackedCounts {
  public:
-  PackedCounts(const char* packed, unsigned width)
+  PackedCounts(const unsigned char* packed, unsigned width)
       : next_(packed), width_(width), mask_((std::uint64_t{1} << width) - 1) {}
 
   // The next value; the caller takes no more values than the block was checked for.
   std::uint32_t next() noexcept {
     while (heldBits_ < width_) {
-      held_ |= std::uint64_t{static_cast<unsigned char>(*next_++)} << heldBits_;
+      held_ |= std::uint64_t{*next_++} << heldBits_;
       heldBits_ += 8;
     }
     const auto value = static_cast<std::uint32_t>(held_ & mask_);
@@ -75,7 +75,7 @@ class PackedCounts {
   }
 
  private:
-  const char* next_;
+  const unsigned char* next_;
   unsigned width_;
   std::uint64_t mask_;
   std::uint64_t held_ = 0;

@@ -14,13 +14,12 @@ namespace keldrix::core::serdes {
 void appendEndMarker(std::vector<char>& out) { out.insert(out.end(), std::begin(kEndMarker), std::end(kEndMarker)); }
 
 bool readEndMarker(PayloadCursor& in) {
-  if (in.remaining() < sizeof(kEndMarker)) {
+  const unsigned char* marker = in.peek(sizeof(kEndMarker));
+  if (marker == nullptr) {
     KELDRIX_READ_FAIL(in, "Insufficient data for end marker.");
     return false;
   }
-  const char* at = in.take(0);
-  if (!std::equal(std::begin(kEndMarker), std::end(kEndMarker), at,
-                  [](unsigned char expected, char actual) { return expected == static_cast<unsigned char>(actual); })) {
+  if (!std::equal(std::begin(kEndMarker), std::end(kEndMarker), marker)) {
     KELDRIX_READ_FAIL(in, "NODE DESERIALIZATION ERROR : End marker not found at expected position.");
     return false;
   }

@@ -203,7 +203,13 @@ std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsi
 template <class Shape>
 std::unique_ptr<typename Shape::Root> readPathPayload(PayloadCursor& in) {
   auto root = readSubtree<typename Shape::Root>(in, Shape::kPath, 0, true);
-  if (!root || !readEndMarker(in)) return nullptr;
+  if (!root) return nullptr;
+  if (!readEndMarker(in)) {
+    if constexpr (Shape::kReportsMissingEndMarker) {
+      KELDRIX_LOG_ERROR("NODE DESERIALIZATION ERROR : End marker not found at expected position.");
+    }
+    return nullptr;
+  }
   return root;
 }
 

@@ -22,8 +22,11 @@ static_assert(sizeof(TrieNode_20) == 3104 && sizeof(TrieNode_20_Level1) == 776 &
 
 namespace keldrix::core::schema::trie1d {
 
-using Trie1DxP = detail::PathTrieShape<common::ConfigWire::Config_1D_Precise, TrieNode_20, 14,
-                                       detail::slicePath({8, 6, 6})>;
+// The 1DxP reader names a missing or wrong end marker itself too, after the marker check.
+struct Trie1DxP
+    : detail::PathTrieShape<common::ConfigWire::Config_1D_Precise, TrieNode_20, 14, detail::slicePath({8, 6, 6})> {
+  static constexpr bool kReportsMissingEndMarker = true;
+};
 
 }  // namespace keldrix::core::schema::trie1d
 

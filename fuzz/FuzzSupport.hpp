@@ -1,0 +1,192 @@
+#pragma once
+
+// What the fuzz entries are made of: sample trees and buffers of every shape (the seeds), the
+// framing of an input (a fresh header CRC, a selector byte in front of node records), and the
+// checks an entry makes of what a reader accepted. A failed check aborts, so that libFuzzer
+// keeps the input as a finding.
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/Header.hpp"
+#include "schema/TrieBuild.hpp"
+#include "serdes/TrieRecords.hpp"
+
+namespace keldrix::fuzz {
+
+using Bytes = std::vector<char>;
+using Columns = std::vector<std::vector<double>>;
+
+// An entry that takes bytes from outside: its name, what it does with one input, and the
+// inputs a campaign starts from.
+struct FuzzEntry {
+  std::string name;
+  std::function<void(const Bytes& input)> run;
+  std::function<std::vector<Bytes>()> seeds;
+};
+
+// Every entry, in the order a campaign runs them.
+const std::vector<FuzzEntry>& fuzzEntries();
+
+// Drops what the loggers write; refused inputs still format and write their messages.
+void quietLogs();
+
+[[noreturn]] inline void finding(const char* what) {
+  std::fprintf(stderr, "keldrix fuzz finding: %s\n", what);
+  std::abort();
+}
+
+// The buffer with its header CRC recomputed wherever its header_length can place one, so that
+// mutations behind the header check reach the payload readers.
+Bytes withFreshCrc(Bytes buffer);
+
+// Two buffers from one input: a little-endian u16 length of the first, the first, the second.
+std::pair<Bytes, Bytes> splitPair(const Bytes& input);
+
+// Inputs of splitPair: each buffer with itself and with the next one of its configuration.
+std::vector<Bytes> bufferPairs(const std::vector<Bytes>& buffers);
+
+// `rows` rows of `dims` columns: every number of active values per row, both signs, values
+// above and below one, and the special values.
+Columns sampleColumns(unsigned dims, unsigned rows, unsigned seed);
+
+// The tree that a build of the columns gives.
+template <class Shape>
+std::unique_ptr<typename Shape::Root> sampleTree(const Columns& columns, bool defaultMode) {
+  SpecialCounts counts;
+  std::uint64_t bytes = 0;
+  std::vector<FPHArray> arrays;
+  for (const auto& column : columns) {
+    arrays.push_back({column.data(), static_cast<std::int32_t>(column.size()), FPH_dtype::Double});
+  }
+  if constexpr (Shape::kDims == 1) {
+    return core::detail::build1D<Shape>(counts, bytes, arrays[0], defaultMode);
+  } else {
+    return [&]<std::size_t... D>(std::index_sequence<D...>) {
+      return core::detail::buildTle<Shape>(bytes, counts, defaultMode, arrays[D]...);
+    }(std::make_index_sequence<Shape::kDims>{});
+  }
+}
+
+// Small buffers of the shape: no rows, a few, a few dozen, in both key modes.
+template <class Shape>
+std::vector<Bytes> sampleBuffers() {
+  std::vector<Bytes> buffers;
+  for (unsigned rows : {0u, 6u, 40u}) {
+    for (bool defaultMode : {true, false}) {
+      const auto columns = sampleColumns(Shape::kDims, rows, rows + Shape::kDims);
+      const SpecialCounts counts{1, 2, 3, Shape::kDims == 1 ? 4u : 0u, 5};
+      buffers.push_back(core::detail::writeBuffer<Shape>(*sampleTree<Shape>(columns, defaultMode), counts, 0));
+    }
+  }
+  return buffers;
+}
+
+// A tree that a reader accepted writes a buffer that reads back into a tree writing the same
+// bytes again.
+template <class Shape>
+void requireStableRewrite(const typename Shape::Root& root, const core::common::KeldrixHeader& header) {
+  const SpecialCounts counts{header.pos_inf_count, header.neg_inf_count, header.pos_zero_count, header.neg_zero_count,
+                             header.nan_count};
+  const Bytes written = core::detail::writeBuffer<Shape>(root, counts, 0);
+  std::uint64_t offset = core::common::kHeaderLength;
+  const auto again = core::serdes::detail::readWholePayload<Shape>(written, offset);
+  if (!again || offset != written.size()) finding("a tree that was read writes a buffer that does not read");
+  if (core::detail::writeBuffer<Shape>(*again, counts, 0) != written) finding("a rewritten tree writes other bytes");
+}
+
+// A named reader of node records below the header: `level` is the level on its path of the
+// record it reads first (kWholePayload for a reader of the whole payload); `read` calls it at
+// the offset with an integer argument (a number of active values or a mask, as the reader
+// takes) and a recurse flag, and tells whether it gave a node.
+struct LevelCall {
+  static constexpr int kWholePayload = -1;
+  int level;
+  bool (*read)(const Bytes& input, std::uint64_t& offset, int argument, bool recurse);
+};
+
+// An input of the level readers is a selector byte, then node records from offset 1. The
+// selector picks the call (bits 0..2, modulo the number of calls), the recurse flag (bit 3)
+// and the integer argument (bits 4..7, as -1 .. 14).
+inline void runLevelCall(const std::vector<LevelCall>& calls, const Bytes& input) {
+  if (input.empty()) return;
+  const auto selector = static_cast<unsigned char>(input[0]);
+  const LevelCall& call = calls[(selector & 7u) % calls.size()];
+  std::uint64_t offset = 1;
+  const bool read = call.read(input, offset, (selector >> 4) - 1, (selector & 8u) != 0);
+  // A reader moves the offset past what it read, within the input, and leaves it on failure.
+  if (read ? offset <= 1 || offset > input.size() : offset != 1) finding("a level reader moved its offset wrongly");
+}
+
+template <class Node>
+void appendFirstSubtreeAt(const Node& node, int level, Bytes& out) {
+  if (level == 0) return core::serdes::detail::appendSubtree(out, node);
+  if constexpr (core::detail::HasChildren<Node>) {
+    for (const auto& child : node.children) {
+      if (child) return appendFirstSubtreeAt(*child, level - 1, out);
+    }
+  }
+}
+
+// The records of the first subtree at `level` of the path for `active` values (a 1-D tree
+// has one path), or the whole payload; empty when the tree has no such node.
+template <class Shape>
+Bytes subtreeRecords(const typename Shape::Root& root, unsigned active, int level) {
+  Bytes out;
+  if (level == LevelCall::kWholePayload) {
+    core::serdes::detail::appendPayload(out, root);
+  } else if constexpr (Shape::kDims == 1) {
+    appendFirstSubtreeAt(root, level, out);
+  } else {
+    for (std::size_t slot = 0; slot < Shape::Root::kSlots && out.empty(); ++slot) {
+      const auto mask = core::detail::activeMask(static_cast<std::uint32_t>(slot), Shape::kDims);
+      if (root.children[slot] && static_cast<unsigned>(std::popcount(mask)) == active) {
+        appendFirstSubtreeAt(*root.children[slot], level, out);
+      }
+    }
+  }
+  return out;
+}
+
+// Seeds of the level readers: for every call, number of active values and recurse flag, the
+// records of a sample tree behind the first selector whose argument the reader accepts.
+template <class Shape>
+std::vector<Bytes> levelSeeds(const std::vector<LevelCall>& calls) {
+  std::set<Bytes> seeds;
+  const auto root = sampleTree<Shape>(sampleColumns(Shape::kDims, 40, 7), true);
+  for (unsigned index = 0; index < calls.size(); ++index) {
+    for (unsigned active = 1; active <= Shape::kDims; ++active) {
+      const Bytes records = subtreeRecords<Shape>(*root, active, calls[index].level);
+      if (records.empty()) continue;
+      for (unsigned recurse = 0; recurse < 2; ++recurse) {
+        for (unsigned argument = 0; argument < 16; ++argument) {
+          Bytes input{static_cast<char>(index | recurse << 3 | argument << 4)};
+          input.insert(input.end(), records.begin(), records.end());
+          std::uint64_t offset = 1;
+          if (calls[index].read(input, offset, static_cast<int>(argument) - 1, recurse != 0)) {
+            seeds.insert(std::move(input));
+            break;
+          }
+        }
+      }
+    }
+  }
+  return {seeds.begin(), seeds.end()};
+}
+
+// The entry of a configuration's named level readers.
+template <class Shape>
+FuzzEntry levelEntry(std::string name, std::vector<LevelCall> calls) {
+  return {std::move(name), [calls](const Bytes& input) { runLevelCall(calls, input); },
+          [calls] { return levelSeeds<Shape>(calls); }};
+}
+
+}  // namespace keldrix::fuzz
