@@ -1,14 +1,15 @@
 // The memory baseline of a build that reaches the 1 GiB size cap: the time to allocate 1 GiB
 // in 4 KiB blocks, write every byte and free it ("4KiB-blocks"), or the same gigabyte as one
 // mapping with transparent huge pages requested ("huge-pages"). Runs the form named by its
-// argument once, as a build runs once in its process, and prints its name and seconds.
+// argument once, as a build runs once in its process, and prints its name and CPU seconds
+// (its own and the kernel's for it, as the builds are timed).
 
 #include <sys/mman.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -40,8 +41,8 @@ void hugePages() {
 
 int main(int argc, char** argv) {
   const bool huge = argc > 1 && std::strcmp(argv[1], "huge-pages") == 0;
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   huge ? hugePages() : blocks4KiB();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   std::printf("%s %.3f\n", huge ? "huge-pages" : "4KiB-blocks", seconds);
 }

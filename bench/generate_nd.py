@@ -1,9 +1,10 @@
 """Builds 2-D, 3-D and 4-D buffers (2DxF, 2DxP, 3DxF, 3DxP, 3DxPc, 4DxF, 4DxP, 4DxPc) from
-float64 rows and prints, per configuration and row count, the seconds (best of
---repeat runs), rows per second, the peak memory of the build and the buffer size, next to
-two dense fills of the same rows on one core: numpy.histogramdd and boost-histogram's
-regular histogram (64 bins per axis, 16 for 4-D). The last two columns are each build's
-speed over theirs.
+float64 rows and prints, per configuration and row count, the seconds (CPU time of the one
+thread that builds, best of --repeat runs, so that other load on the machine moves it
+little), rows per second, the peak memory of the build and the buffer size, next to two
+dense fills of the same rows on that thread: numpy.histogramdd and boost-histogram's regular
+histogram (64 bins per axis, 16 for 4-D). The last two columns are each build's speed over
+theirs.
 
 Two data sets: "clustered" (four Gaussian clusters per axis; stays far under the 1 GiB
 size cap) and, for the 3-D and 4-D configurations, "spread" (magnitudes across the whole
@@ -79,9 +80,9 @@ def best_run(run, repeat):
     best = float("inf")
     memory = 0
     for attempt in range(repeat):
-        start = time.perf_counter()
+        start = time.thread_time()
         result = run()
-        best = min(best, time.perf_counter() - start)
+        best = min(best, time.thread_time() - start)
         if attempt == 0:
             memory = rss_bytes("VmHWM") - before
     return result, best, memory
