@@ -75,6 +75,8 @@ std::vector<Record> recordsOf(const pybind11::iterable& items) {
   return records;
 }
 
+// Binds the list class over `Record` records under `name`, with the members, argument names and
+// docstrings of the binding library's vector binding, in its order.
 template <class Record>
 pybind11::class_<std::vector<Record>> bindResultList(pybind11::handle scope, const std::string& name) {
   namespace py = pybind11;

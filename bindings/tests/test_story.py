@@ -48,16 +48,16 @@ def test_a_day_of_requests(tmp_path, requests):
     [fastest] = pykeldrix.MinMax(buffer).min_value
     assert fastest.lower_bound <= latency.min() < fastest.upper_bound
 
-    # a box over latency and size: the safe count holds the bins whose lower bounds lie in
-    # the box, the edge count every bin the box touches
+    # a box over latency and size: with its upper sides just below bin bounds it covers whole
+    # bins, [10, 50) x [1024, 4096), and its safe count is exact; the edge count adds the
+    # bins around it
     pair = pykeldrix.generate_2DxP(pykeldrix.buildFPHArray(latency), pykeldrix.buildFPHArray(size))
-    box = pykeldrix.BoundingBoxCoordinate2D(10.0, 50.0, 1000.0, 5000.0)
-    (safe_box, safe), (_, edge) = pykeldrix.BoundingBox(pair).get_counts(box)
-    assert box.min_x <= safe_box.min_x <= safe_box.max_x <= box.max_x
-    below_last_bins = np.sum((latency >= safe_box.min_x) & (latency < safe_box.max_x) &
-                             (size >= safe_box.min_y) & (size < safe_box.max_y))
-    inside = np.sum((latency >= 10) & (latency <= 50) & (size >= 1000) & (size <= 5000))
-    assert below_last_bins <= safe <= edge and below_last_bins <= inside <= edge
+    box = pykeldrix.BoundingBoxCoordinate2D(10.0, np.nextafter(50.0, 0), 1024.0, np.nextafter(4096.0, 0))
+    (safe_box, safe), (edge_box, edge) = pykeldrix.BoundingBox(pair).get_counts(box)
+    assert safe == np.sum((latency >= 10) & (latency < 50) & (size >= 1024) & (size < 4096))
+    # the upper sides, off the bin bounds, widen by the bins that start at 50 ms and 4 KiB
+    assert (edge_box.min_x, edge_box.max_x, edge_box.min_y, edge_box.max_y) == (10.0, 50.0, 1024.0, 4096.0)
+    assert safe_box.max_x < 50.0 and safe_box.max_y < 4096.0 and edge > safe
 
     # a grid: every cell equals NumPy's count of the requests in its intervals
     grid = pykeldrix.GridQuery(pair).get_grid([
