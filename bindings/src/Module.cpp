@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 
 #include <string>
+#include <vector>
 
 #include "BoundingBoxBindings.hpp"
 #include "BufferBytes.hpp"
