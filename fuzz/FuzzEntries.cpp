@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <utility>
 #include <variant>
 
@@ -32,6 +33,16 @@
 #include "serdes/trie3d/3DxF.hpp"
 #include "serdes/trie3d/3DxP.hpp"
 #include "serdes/trie3d/3DxPc.hpp"
+#include "serdes/trie4d/4DxF.hpp"
+#include "serdes/trie4d/4DxP.hpp"
+#include "serdes/trie4d/4DxPc.hpp"
+#include "bin-boundary/BinBoundary.hpp"
+#include "bounding-box/BoundingBox.hpp"
+#include "cdf/CDF.hpp"
+#include "grid/GridQuery.hpp"
+#include "minmax/MinMax.hpp"
+#include "percentile/Percentile.hpp"
+#include "topk/TopK.hpp"
 
 namespace keldrix::fuzz {
 
@@ -49,6 +60,7 @@ std::vector<Bytes> everyConfigurationBuffers() {
                                  [&]<class Row>() { add.template operator()<typename Row::Shape>(); });
   add.template operator()<core::internal::schema::trie2d::Trie2DxPc>();
   add.template operator()<core::internal::schema::trie3d::Trie3DxPc>();
+  add.template operator()<core::internal::schema::trie4d::Trie4DxPc>();
   return seeds;
 }
 
@@ -113,8 +125,10 @@ FuzzEntry processBufferEntry(std::string name) {
 
 namespace pc2 = core::internal::serdes::trie2d;
 namespace pc3 = core::internal::serdes::trie3d;
+namespace pc4 = core::internal::serdes::trie4d;
 using core::internal::schema::trie2d::Trie2DxPc;
 using core::internal::schema::trie3d::Trie3DxPc;
+using core::internal::schema::trie4d::Trie4DxPc;
 using core::schema::trie1d::Trie1DxF;
 using core::schema::trie1d::Trie1DxP;
 using core::schema::trie1d::Trie1DxT;
@@ -122,6 +136,8 @@ using core::schema::trie2d::Trie2DxF;
 using core::schema::trie2d::Trie2DxP;
 using core::schema::trie3d::Trie3DxF;
 using core::schema::trie3d::Trie3DxP;
+using core::schema::trie4d::Trie4DxF;
+using core::schema::trie4d::Trie4DxP;
 constexpr int kWhole = LevelCall::kWholePayload;
 
 // Wraps a named reader as a level call; the arguments it does not take are dropped.
@@ -167,6 +183,48 @@ std::vector<Bytes> blockSeeds() {
   return {bitmap, packed, marker};
 }
 
+// A query's constructor parses a buffer, then one cheap question is asked. The first input
+// byte picks the query (and for a grid its number of axes); the buffer follows, with a fresh
+// CRC. Refusals are exceptions; the bin listing is also the export's parse of a buffer.
+void askQuery(const Bytes& input) {
+  if (input.empty()) return;
+  const unsigned selector = static_cast<unsigned char>(input[0]);
+  const Bytes buffer = withFreshCrc(Bytes(input.begin() + 1, input.end()));
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  try {
+    switch (selector % 7) {
+      case 0: query::percentile::Percentile(buffer).getPercentile(99.0); break;
+      case 1: query::cdf::CDF(buffer).getCDF(1.0, true); break;
+      case 2: query::topk::TopK(buffer).getTopK(3); break;
+      case 3: query::minmax::MinMax(buffer).getMinValue(); break;
+      case 4: {
+        const query::bounding_box::BoundingBox box(buffer);
+        box.getCounts(query::bounding_box::BoundingBoxCoordinate2D(-kInf, kInf, -1.0, 2.0));
+        box.getCounts(query::bounding_box::BoundingBoxCoordinate3D(-kInf, kInf, -1.0, 2.0, 0.5, kInf));
+        break;
+      }
+      case 5: {
+        const std::vector<query::grid::GridAxisSpec> axes(selector / 7 % 3 + 2, {-kInf, kInf, 3});
+        query::grid::GridQuery(buffer).getGrid(axes, 1000);
+        break;
+      }
+      default: query::bin_boundary::BinBoundary(buffer).generateBinBoundaries();
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+std::vector<Bytes> querySeeds() {
+  std::vector<Bytes> seeds;
+  for (const auto& buffer : everyConfigurationBuffers()) {
+    for (char selector = 0; selector < 7; ++selector) {
+      seeds.push_back(Bytes{selector});
+      seeds.back().insert(seeds.back().end(), buffer.begin(), buffer.end());
+    }
+  }
+  return seeds;
+}
+
 }  // namespace
 
 const std::vector<FuzzEntry>& fuzzEntries() {
@@ -175,6 +233,8 @@ const std::vector<FuzzEntry>& fuzzEntries() {
       {"reader-crc", [](const Bytes& input) { readWithReader(withFreshCrc(input)); }, everyConfigurationBuffers},
       processBufferEntry<Trie2DxPc, pc2::processBuffer_2DxPc>("processBuffer_2DxPc"),
       processBufferEntry<Trie3DxPc, pc3::processBuffer_3DxPc>("processBuffer_3DxPc"),
+      processBufferEntry<Trie4DxPc, pc4::processBuffer_4DxPc>("processBuffer_4DxPc"),
+      {"queries", askQuery, querySeeds},
       {"blocks", readBlock, blockSeeds},
       {"merge", mergePair, [] { return bufferPairs(everyConfigurationBuffers()); }},
       levelEntry<Trie1DxT>("levels-1DxT", {KELDRIX_LEVEL_CALL(0, deserialize_1DxT(b, o, r)),
@@ -208,6 +268,22 @@ const std::vector<FuzzEntry>& fuzzEntries() {
                                              KELDRIX_LEVEL_CALL(2, pc3::deserialize3D5x6l2(b, o, n)),
                                              KELDRIX_LEVEL_CALL(3, pc3::deserialize3D5x6l3(b, o, n)),
                                              KELDRIX_LEVEL_CALL(4, pc3::deserialize3D5x6l4(b, o))}),
+      levelEntry<Trie4DxF>("levels-4DxF", {KELDRIX_LEVEL_CALL(kWhole, deserialize_4DxF(b, o)),
+                                           KELDRIX_LEVEL_CALL(0, deserialize_4DxF_l0(b, o, n, r)),
+                                           KELDRIX_LEVEL_CALL(1, deserialize_4DxF_l1(b, o, n, r)),
+                                           KELDRIX_LEVEL_CALL(2, deserialize_4DxF_l2(b, o, n, r)),
+                                           KELDRIX_LEVEL_CALL(3, deserialize_4DxF_l3(b, o, n))}),
+      levelEntry<Trie4DxP>("levels-4DxP", {KELDRIX_LEVEL_CALL(kWhole, deserialize_4DxP(b, o)),
+                                           KELDRIX_LEVEL_CALL(0, deserialize_4DxP_l0(b, o, n, r)),
+                                           KELDRIX_LEVEL_CALL(1, deserialize_4DxP_l1(b, o, n, r)),
+                                           KELDRIX_LEVEL_CALL(2, deserialize_4DxP_l2(b, o, n, r)),
+                                           KELDRIX_LEVEL_CALL(3, deserialize_4DxP_l3(b, o, n))}),
+      levelEntry<Trie4DxPc>("levels-4DxPc", {KELDRIX_LEVEL_CALL(kWhole, pc4::deserialize_4DxPc(b, o)),
+                                             KELDRIX_LEVEL_CALL(0, pc4::deserialize_4DxPc_l0(b, o, n, r)),
+                                             KELDRIX_LEVEL_CALL(1, pc4::deserialize_4DxPc_l1(b, o, n, r)),
+                                             KELDRIX_LEVEL_CALL(2, pc4::deserialize_4DxPc_l2(b, o, n, r)),
+                                             KELDRIX_LEVEL_CALL(3, pc4::deserialize_4DxPc_l3(b, o, n, r)),
+                                             KELDRIX_LEVEL_CALL(4, pc4::deserialize_4DxPc_l4(b, o))}),
   };
   return entries;
 }

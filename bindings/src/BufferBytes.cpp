@@ -6,7 +6,7 @@ namespace py = pybind11;
 
 namespace pykeldrix {
 
-std::vector<char> bufferFromBytes(const py::bytes& bytes) {
+std::vector<char> bytesToVector(const py::bytes& bytes) {
   const auto text = static_cast<std::string_view>(bytes);
   return {text.begin(), text.end()};
 }

@@ -15,7 +15,15 @@
 
 namespace pykeldrix {
 
-std::vector<char> bufferFromBytes(const pybind11::bytes& bytes);
+// A copy of the contents of a `bytes` object (or of a subclass of `bytes`).
+std::vector<char> bytesToVector(const pybind11::bytes& bytes);
+
+// The constructor of a query class: the query parses its own copy of the bytes, and the
+// Python instance owns the query.
+template <class Query>
+auto queryFromBytes() {
+  return pybind11::init([](const pybind11::bytes& buffer) { return Query(bytesToVector(buffer)); });
+}
 
 // The warning text for a build that stopped after `row`.
 std::string truncationWarning(std::int32_t row);

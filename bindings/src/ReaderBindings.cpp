@@ -88,7 +88,7 @@ void registerReaderBindings(py::module_& module) {
   registerKeldrixHeader(module);
   registerKeldrixReader(module);
   module.def(
-      "read", [](const py::bytes& buffer) { return readBuffer(bufferFromBytes(buffer)); }, py::arg("buffer"),
+      "read", [](const py::bytes& buffer) { return readBuffer(bytesToVector(buffer)); }, py::arg("buffer"),
       "Parse a serialized Keldrix buffer (bytes) and return a new KeldrixReader.", py::return_value_policy::move);
   module.def(
       "read", [](const std::string& path) { return readBuffer(loadBufferFile(path)); }, py::arg("path"),

@@ -3,9 +3,8 @@
 // 1 GiB of nodes).
 
 #include <gtest/gtest.h>
-#include <pybind11/embed.h>
+#include <pybind11/pybind11.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,6 @@ std::vector<char> completeBuild() { return {'o', 'k'}; }
 
 class BuildResult : public testing::Test {
  protected:
-  static void SetUpTestSuite() { interpreter = std::make_unique<py::scoped_interpreter>(); }
-  static void TearDownTestSuite() { interpreter.reset(); }
-
   // Runs `body` under the warning filter `action` and returns the warnings it recorded.
   template <class Body>
   static py::list withWarnings(const char* action, Body body) {
@@ -43,8 +39,6 @@ class BuildResult : public testing::Test {
     scope.attr("__exit__")(py::none(), py::none(), py::none());
     return caught;
   }
-
-  static inline std::unique_ptr<py::scoped_interpreter> interpreter;
 };
 
 TEST_F(BuildResult, StopAtTheSizeCapReturnsTheBufferAndWarnsWithTheRow) {

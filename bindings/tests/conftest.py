@@ -35,3 +35,28 @@ def with_header_field(buffer, offset, fmt, value):
 @pytest.fixture
 def sample_1dxt():
     return pykeldrix.generate_1DxT(fph([1.5, -2.0, 0.25, np.nan, np.inf, 0.0]))
+
+
+ARITY = {
+    "1DxT": 1, "1DxF": 1, "1DxP": 1, "2DxF": 2, "2DxP": 2, "3DxF": 3, "3DxP": 3, "3DxPc": 3,
+    "4DxF": 4, "4DxP": 4, "4DxPc": 4,
+}
+
+
+def sample_columns(count, rows=2000, seed=7):
+    """Log-normal values of both signs, one column per dimension, with NaN, ±inf and ±0 in
+    the first rows of the first column."""
+    rng = np.random.default_rng(seed)
+    columns = [rng.lognormal(sigma=2.0, size=rows) * rng.choice([-1.0, 1.0], size=rows) for _ in range(count)]
+    columns[0][:6] = [np.nan, np.inf, -np.inf, np.inf, 0.0, -0.0]
+    return columns
+
+
+def build(config, columns):
+    return getattr(pykeldrix, "generate_" + config)(*(fph(column) for column in columns))
+
+
+@pytest.fixture(scope="session")
+def buffers():
+    """One buffer of every configuration the module generates, from sample_columns."""
+    return {config: build(config, sample_columns(arity)) for config, arity in ARITY.items()}

@@ -44,6 +44,9 @@ ENUMS = [
             "Config_3D_Precise": 0x21, "Config_4D_Fast": 0x30, "Config_4D_Precise": 0x31,
         },
     ),
+    (pykeldrix.GridScaling, {"Linear": 0, "Multiplicative": 1}),
+    (pykeldrix.IntervalKind, {"Finite": 0, "NegInf": 1, "PosInf": 2}),
+    (pykeldrix.ExportFormat, {"ARROW": 0, "PARQUET": 1, "CSV": 2}),
 ]
 
 
@@ -73,6 +76,17 @@ def test_enum_members_in_order_exported_and_never_equal_to_ints(enum, members):
 def test_enum_refuses_values_outside_its_underlying_type(enum, value):
     with pytest.raises(TypeError):
         enum(value)
+
+
+def test_attributes_are_registered_in_order():
+    names = [name for name in vars(pykeldrix) if not name.startswith("__")]
+    assert names[names.index("read") + 1:] == [
+        "TopKResult", "TopKResultVector", "TopK", "MinMax", "MinMaxResult", "MinMaxResultVector", "BoundingBox",
+        "BoundingBoxCoordinate2D", "BoundingBoxBinIndices2D", "BoundingBoxCoordinate3D", "BoundingBoxBinIndices3D",
+        "Percentile", "CDF", "GridScaling", "Linear", "Multiplicative", "IntervalKind", "Finite", "NegInf", "PosInf",
+        "GridAxisSpec", "GridInterval", "GridCell", "GridResult", "GridQuery", "merge_keldrix",
+        "merge_keldrix_to_file", "ExportFormat", "ARROW", "PARQUET", "CSV", "export_tree",
+    ]
 
 
 def test_unnamed_configuration_byte_is_accepted_without_a_member():

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+#include "KeldrixExporter.hpp"
+
+namespace pykeldrix {
+
+// Exports the buffer file at `input_path` as exportKeldrix exports a buffer. Throws
+// std::invalid_argument for a path holding a NUL character (before anything is read), and
+// std::runtime_error "Failed to open input file: " or "Failed to read input file: " followed
+// by the path when the input cannot be read whole; no output is written then.
+void loadExportInputFile(const std::string& input_path, const std::string& output_path,
+                         keldrix::xport::ExportFormat format);
+
+// Registers the enumeration ExportFormat (members exported) and the two forms of export_tree.
+void registerExportBindings(pybind11::module_& module);
+
+}  // namespace pykeldrix
