@@ -128,6 +128,16 @@ typename PresenceBits<Node::kSlots>::Words presenceWords(const Node& node) {
   }
 }
 
+// Starts the first line of every child of a node on its way to the cache: a walk of a large
+// tree (its sums, its records) then finds the children of a node arriving together rather
+// than waits for each in turn.
+template <class Node>
+void prefetchChildren(const Node& node) {
+  forEachSetBit(node.presence.words(), [&](std::size_t slot) {
+    if (const auto* child = node.children[slot].get()) __builtin_prefetch(child);
+  });
+}
+
 template <class Node>
 std::uint64_t countSum(const Node& node) {
   std::uint64_t total = 0;

@@ -108,6 +108,7 @@ std::uint64_t sumPathCounts(Node& node) {
   constexpr LevelPath kPath = pathOf<Shape, Active>();
   if constexpr (Level + 1 < kPath.depth) {
     std::uint64_t total = 0;
+    prefetchChildren(node);
     forEachSetBit(node.presence.words(), [&](std::size_t slot) {
       node.counts[slot] = static_cast<std::uint32_t>(sumPathCounts<Shape, Active, Level + 1>(*node.children[slot]));
       total += node.counts[slot];
