@@ -292,7 +292,9 @@ TEST(Trie2DxF, WorkedPayloadsAndSlots) {
 
 TEST(Trie2DxF, UnequalLengthsAreLoggedAndRefused) {
   const std::vector<double> a = {1.0, 2.0}, b = {1.0, 2.0, 3.0};
-  for (const auto& [first, second] : {std::pair{view(a), view(b)}, std::pair{view(b), view(a)}}) {
+  for (const auto& lengths : {std::pair{view(a), view(b)}, std::pair{view(b), view(a)}}) {
+    const auto& first = lengths.first;
+    const auto& second = lengths.second;
     const auto log = keldrix::test::loggedBy([&] {
       EXPECT_THROW(generate_2DxF(first, second, true), std::invalid_argument);
       std::uint64_t bytes = 0;
@@ -431,7 +433,8 @@ TEST(Records, NamedInsertionsLogANullRootAndCountNothing) {
        "Root is null in insertintoTLETrie_2D."},
       {[](std::uint64_t& bytes) { insertintoTrie3D5x6(nullptr, 0x0101, 146, 7, bytes); }, "Root is null."},
   };
-  for (const auto& [insert, message] : cases) {
+  for (const auto& [insertion, message] : cases) {
+    const auto& insert = insertion;
     std::uint64_t bytes = 100;
     const auto log = keldrix::test::loggedBy([&] { EXPECT_NO_THROW(insert(bytes)); });
     EXPECT_NE(log.find("[error]"), std::string::npos) << log;

@@ -329,7 +329,8 @@ TEST(Trie1DxP, AWrongOrShortEndMarkerIsReportedByTheReaderOnEveryPath) {
   const std::string reported = "NODE DESERIALIZATION ERROR : End marker not found at expected position.";
   const std::pair<std::vector<char>, std::string> cases[] = {{wrong, reported},
                                                              {cut, "Insufficient data for end marker."}};
-  for (const auto& [buffer, markerLine] : cases) {
+  for (const auto& [corrupted, markerLine] : cases) {
+    const std::vector<char>& buffer = corrupted;
     const std::function<void()> paths[] = {
         [&] {
           std::uint64_t offset = 49;

@@ -8,12 +8,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
-#include <ranges>
 #include <span>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,32 @@ namespace keldrix::xport::core {
 void checkArrowStatus(const arrow::Status& status, const std::string& context);
 
 namespace detail {
+
+// One field of each record in turn, read through an accessor: what a builder's bulk append
+// iterates over, so that a column is copied without an intermediate vector.
+template <class RecordIterator, class Accessor>
+struct FieldIterator {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = std::remove_cvref_t<std::invoke_result_t<const Accessor&, decltype(*RecordIterator{})>>;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = value_type;
+
+  RecordIterator record;
+  const Accessor* accessor;
+
+  value_type operator*() const { return std::invoke(*accessor, *record); }
+  FieldIterator& operator++() {
+    ++record;
+    return *this;
+  }
+  FieldIterator operator++(int) {
+    FieldIterator was = *this;
+    ++record;
+    return was;
+  }
+  bool operator==(const FieldIterator& other) const { return record == other.record; }
+};
 
 // Finishes the filled builders into the table's columns, axis by axis; a failure is logged and
 // thrown as "Failed to build <column>: <status text>".
@@ -60,9 +87,10 @@ std::shared_ptr<arrow::Table> arrowTableBuilder(const Records& records, CountAcc
 
   // hot: each column is filled in one bulk append through a projection of the records, which
   // marks the whole column valid at once; per value it is a load and a store.
-  auto fill = [&records](auto& builder, const auto& accessor, const char* context) {
-    auto column = std::views::transform(records, accessor);
-    checkArrowStatus(builder.AppendValues(column.begin(), column.end()), context);
+  auto fill = [&records]<class Accessor>(auto& builder, const Accessor& accessor, const char* context) {
+    using Field = detail::FieldIterator<decltype(std::begin(records)), Accessor>;
+    checkArrowStatus(builder.AppendValues(Field{std::begin(records), &accessor}, Field{std::end(records), &accessor}),
+                     context);
   };
   [&]<std::size_t... axis>(std::index_sequence<axis...>) {
     (fill(mins[axis], std::get<axis>(lowers), "Append min"), ...);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <ranges>
 #include <stdexcept>
 
 #include "schema/ConfigTable.hpp"
@@ -145,9 +144,16 @@ double NumberLine::countAtOrBelow(double x, bool interpolate) const {
   const std::uint64_t at = numberLineOrder(x);
   const BinTable& table = *table_;
   // Upper ends rise with the table position: the bins before `above` end at or below x.
-  const auto positions = std::views::iota(std::uint32_t{0}, static_cast<std::uint32_t>(table.size()));
-  const std::uint32_t above = *std::ranges::partition_point(
-      positions, [&](std::uint32_t position) { return numberLineOrder(table.boundsAt(position).upper) <= at; });
+  std::uint32_t above = 0;
+  for (auto rest = static_cast<std::uint32_t>(table.size()); rest > 0;) {
+    const std::uint32_t half = rest / 2;
+    if (numberLineOrder(table.boundsAt(above + half).upper) <= at) {
+      above += half + 1;
+      rest -= half + 1;
+    } else {
+      rest = half;
+    }
+  }
   const auto fully = [&](const Entry& entry) {
     return entry.counts != nullptr ? entry.first + leafSize() <= above : numberLineOrder(entry.special) <= at;
   };
