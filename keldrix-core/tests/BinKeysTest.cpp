@@ -115,22 +115,22 @@ void expectBlockKeysEqualOneByOne(const std::vector<double>& values) {
   if (keldrix::core::detail::hasAvx2()) {
     std::vector<std::uint32_t> lanes(values.size());
     const std::int32_t keyed = keldrix::core::detail::keyBlockAvx2<Keying>(values.data(), n, lanes.data());
-    EXPECT_EQ(keyed, n / 4 * 4);
+    EXPECT_EQ(keyed, n / Keying::kLanes * Keying::kLanes);
     EXPECT_TRUE(std::equal(lanes.begin(), lanes.begin() + keyed, expected.begin()));
   }
 #endif
 }
 
 TEST(BinKeys, BlockKeysEqualTheKeysOfOneValue) {
-  using keldrix::core::detail::MultiDimensionalKeying;
   using keldrix::core::detail::OneDimensionalKeying;
+  using keldrix::core::detail::TleKeying;
   const auto values = keyProbeValues();
   [&]<class... Keying>() { (expectBlockKeysEqualOneByOne<Keying>(values), ...); }
       .template operator()<OneDimensionalKeying<7, true>, OneDimensionalKeying<7, false>,
                            OneDimensionalKeying<10, true>, OneDimensionalKeying<10, false>,
                            OneDimensionalKeying<14, true>, OneDimensionalKeying<14, false>,
-                           MultiDimensionalKeying<4, 6, true>, MultiDimensionalKeying<4, 6, false>,
-                           MultiDimensionalKeying<3, 5, true>, MultiDimensionalKeying<3, 5, false>>();
+                           TleKeying<4, 6, true>, TleKeying<4, 6, false>, TleKeying<3, 5, true>,
+                           TleKeying<3, 5, false>>();
 }
 
 TEST(Classification, SpecialValuesAreCountedInTheirCounters) {

@@ -8,6 +8,7 @@
 
 using keldrix::core::detail::deinterleave;
 using keldrix::core::detail::FastHalves;
+using keldrix::core::detail::FastPairParts;
 using keldrix::core::detail::interleave;
 using keldrix::core::detail::PreciseHalves;
 
@@ -16,32 +17,21 @@ namespace {
 using keldrix::core::detail::SourceLocation;
 
 // The interleaved key of keys in range; otherwise one error line, logged as the caller's, and 0.
-template <class Halves, class Interleave, class... Keys>
-std::uint64_t checkedKey(const SourceLocation& caller, Interleave&& interleaveKeys, Keys... keys) {
-  if (((static_cast<std::uint64_t>(keys) >= Halves::kKeyLimit) || ...)) {
+template <class Parts, class... Keys>
+std::uint64_t checkedInterleave(const SourceLocation& caller, Keys... keys) {
+  if (((static_cast<std::uint64_t>(keys) >= Parts::kKeyLimit) || ...)) {
     if (keldrix::core::detail::errorsEnabled()) {
-      keldrix::core::detail::logError(caller, fmt::format("Error: Input values exceed {} bits.",
-                                                          Halves::kHighBits + Halves::kLowBits));
+      keldrix::core::detail::logError(caller, fmt::format("Error: Input values exceed {} bits.", Parts::kBits));
     }
     return 0;
   }
-  return interleaveKeys(static_cast<std::uint32_t>(keys)...);
-}
-
-template <class Halves, class... Keys>
-std::uint64_t checkedInterleave(const SourceLocation& caller, Keys... keys) {
-  return checkedKey<Halves>(
-      caller,
-      [](auto... inRange) {
-        const std::uint32_t list[] = {inRange...};
-        return interleave<Halves>(list, sizeof...(inRange));
-      },
-      keys...);
+  const std::uint32_t list[] = {static_cast<std::uint32_t>(keys)...};
+  return interleave<Parts>(list, sizeof...(keys));
 }
 
 template <class Halves, std::size_t N>
 std::array<std::uint32_t, N> deinterleaveChecked(std::uint64_t key, const char* message) {
-  if (key >> (N * (Halves::kHighBits + Halves::kLowBits)) != 0) {
+  if (key >> (N * Halves::kBits) != 0) {
     std::cerr << message;
     return {};
   }
@@ -69,8 +59,7 @@ std::uint32_t combine_chunks_8b(unsigned int a, unsigned int b, unsigned int c, 
   return static_cast<std::uint32_t>(checkedInterleave<FastHalves>(KELDRIX_HERE, a, b, c, d));
 }
 std::uint32_t combine_chunks_8b_temp(unsigned int a, unsigned int b) {
-  return static_cast<std::uint32_t>(
-      checkedKey<FastHalves>(KELDRIX_HERE, keldrix::core::detail::interleaveFastPair, a, b));
+  return static_cast<std::uint32_t>(checkedInterleave<FastPairParts>(KELDRIX_HERE, a, b));
 }
 
 std::array<std::uint32_t, 2> reverse_combine_chunks_10b(unsigned long key) {
@@ -87,10 +76,7 @@ std::array<std::uint32_t, 3> reverse_combine_chunks_8b_3(unsigned int key) { ret
 std::array<std::uint32_t, 4> reverse_combine_chunks_8b_4(unsigned int key) { return deinterleave<FastHalves, 4>(key); }
 
 std::array<std::uint32_t, 2> reverse_combine_chunks_8b_temp(unsigned int key) {
-  const auto part = [key](unsigned classShift, unsigned bit4Shift, unsigned lowShift) {
-    return (((key >> classShift) & 7u) << 5) | (((key >> bit4Shift) & 1u) << 4) | ((key >> lowShift) & 15u);
-  };
-  return {part(13, 9, 4), part(10, 8, 0)};
+  return deinterleave<FastPairParts, 2>(key);
 }
 
 namespace {

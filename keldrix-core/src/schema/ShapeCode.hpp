@@ -1,7 +1,7 @@
 #pragma once
 
-// The heavy code of a shape, compiled once: the build of a tree from input arrays (one typed
-// conversion loop per combination of element types) and the writer and reader of a whole
+// The heavy code of a shape, compiled once: the build of a tree from input arrays (one
+// conversion per element type of a column) and the writer and reader of a whole
 // payload. Each is a member of a class template that the library instantiates once per
 // shape, the build in the configuration's schema unit and the records in its serdes unit.
 // Every shape's header declares both instantiations extern, so no other unit (a test, a

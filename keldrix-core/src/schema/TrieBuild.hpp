@@ -3,9 +3,10 @@
 // One build for every configuration: the checks of the input arrays, the dispatch on their
 // element types, the size cap, and the buffer (header, payload, patch of length and CRC).
 //
-// The element types are resolved once per call: a generic lambda is instantiated for every
-// combination of the arrays' element types, so no row tests a type. Every value is
-// converted to binary64 first (float widened, integers rounded to nearest).
+// The element types are resolved once per call, so no row tests a type: a 1-D build runs one
+// loop per element type, a multi-dimensional build reads each column through the conversion
+// of its element type. Every value is converted to binary64 first (float widened, integers
+// rounded to nearest). A build's nodes are cut from its own arena.
 
 #include <algorithm>
 #include <array>
@@ -55,30 +56,19 @@ inline std::string rowValueText(const FPHArray& array, std::int32_t row) {
   return withTypedElements(array, [&](const auto* values) { return elementText(values[row]); });
 }
 
-// Calls visit with every array's elements as typed pointers, in array order.
-template <class Visit>
-decltype(auto) withTypedColumns(Visit&& visit) {
-  return visit();
-}
-
-template <class Visit, class... Rest>
-decltype(auto) withTypedColumns(Visit&& visit, const FPHArray& first, const Rest&... rest) {
-  return withTypedElements(first, [&](const auto* column) {
-    return withTypedColumns([&](const auto*... others) { return visit(column, others...); }, rest...);
-  });
-}
-
 // The build of a 1-D trie. The byte total starts at the root's charge, whatever the caller
 // held in it before. `Cap` is the size cap; only tests lower it.
 template <class Shape, std::uint64_t Cap = kTrieSizeCap>
 std::unique_ptr<typename Shape::Root> build1D(SpecialCounts& counts, std::uint64_t& bytes, const FPHArray& array,
                                               bool default_mode) {
   using Root = typename Shape::Root;
-  auto root = std::make_unique<Root>();
+  NodeArena arena;
+  auto root = makeNode<Root>(&arena);
   bytes = sizeof(Root);
   withTypedElements(array, [&](const auto* values) {
-    const std::int32_t stop = default_mode ? countValues<Shape, true, Cap>(*root, values, array.length, counts, bytes)
-                                           : countValues<Shape, false, Cap>(*root, values, array.length, counts, bytes);
+    const std::int32_t stop =
+        default_mode ? countValues<Shape, true, Cap>(*root, values, array.length, counts, bytes, arena)
+                     : countValues<Shape, false, Cap>(*root, values, array.length, counts, bytes, arena);
     if (stop >= 0) KELDRIX_REPORT_SIZE_CAP_STOP(stop, elementText(values[stop]));
   });
   sumPathCounts<Shape, 1, 0>(*root);
@@ -97,17 +87,14 @@ std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCoun
   static_assert(sizeof...(Arrays) + 1 == Shape::kDims);
   using Root = typename Shape::Root;
   requireEqualLengths(first, rest...);
-  auto root = std::make_unique<Root>();
+  const std::array<ColumnBlocks, Shape::kDims> columns{
+      withTypedElements(first, [](const auto* values) { return columnBlocks(values); }),
+      withTypedElements(rest, [](const auto* values) { return columnBlocks(values); })...};
+  NodeArena arena;
+  auto root = makeNode<Root>(&arena);
   bytes += sizeof(Root);
-  const auto count = [&](const double* values, std::int32_t n) {
-    return default_mode ? countRows<Shape, true>(*root, values, n, counts, bytes)
-                        : countRows<Shape, false>(*root, values, n, counts, bytes);
-  };
-  // Only the conversion loop is typed by the element types; the stop report reads its row
-  // array by array.
-  const std::int32_t stop = withTypedColumns(
-      [&](const auto*... columns) { return countInBlocks<Shape::kDims>(first.length, count, columns...); }, first,
-      rest...);
+  const std::int32_t stop = default_mode ? countRows<Shape, true>(*root, columns, first.length, counts, bytes, arena)
+                                         : countRows<Shape, false>(*root, columns, first.length, counts, bytes, arena);
   if (stop >= 0) KELDRIX_REPORT_SIZE_CAP_STOP(stop, rowValueText(first, stop), rowValueText(rest, stop)...);
   sumTleCounts<Shape>(*root);
   return root;
@@ -131,7 +118,7 @@ std::vector<char> writeBuffer(const typename Shape::Root& root, const SpecialCou
 // The single-value insertion behind the named 1-D insert functions: every level is counted.
 template <class Shape>
 void insertNamedKey(typename Shape::Root* root, std::uint64_t key, std::uint64_t& bytes) {
-  countKey<Shape, Counting::EveryLevel, 1, 0>(requireNode(root), key, bytes);
+  countKey<Shape, Counting::EveryLevel, 1, 0>(requireNode(root), key, bytes, nullptr);
 }
 
 // The single-row insertion behind the named multi-dimensional insert functions; a null root

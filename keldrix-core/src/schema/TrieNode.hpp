@@ -5,6 +5,9 @@
 // with or without presence bits). Nodes are created zero-filled and own their children;
 // destroying a node frees its subtree, highest slot first.
 //
+// Nodes take their memory through NodeAllocation: a build cuts them from its arena, any other
+// node has an allocation of its own (see NodeArena.hpp); either is freed by delete.
+//
 // Each node type's byte charge, the amount a build adds to its running total when it creates
 // the node, is the node's size on a 64-bit target: presence bytes, 4 bytes per count and 8
 // per child pointer. The configurations static_assert their charges against sizeof.
@@ -14,6 +17,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "schema/NodeArena.hpp"
 
 namespace keldrix::core::detail {
 
@@ -38,7 +47,7 @@ class PresenceBits {
 };
 
 template <std::size_t Slots, class ChildNode>
-struct InnerNode {
+struct InnerNode : NodeAllocation {
   static constexpr std::size_t kSlots = Slots;
   using Child = ChildNode;
 
@@ -49,13 +58,13 @@ struct InnerNode {
 
 // A leaf without presence bits holds a slot exactly when its count is non-zero.
 template <std::size_t Slots, bool WithPresence>
-struct LeafNode {
+struct LeafNode : NodeAllocation {
   static constexpr std::size_t kSlots = Slots;
   std::array<std::uint32_t, Slots> counts{};
 };
 
 template <std::size_t Slots>
-struct LeafNode<Slots, true> {
+struct LeafNode<Slots, true> : NodeAllocation {
   static constexpr std::size_t kSlots = Slots;
   PresenceBits<Slots> presence;
   std::array<std::uint32_t, Slots> counts{};
@@ -77,17 +86,56 @@ void forEachSetBit(const std::array<std::uint64_t, N>& words, Visit&& visit) {
   }
 }
 
+// The presence words of counts (bit s set where counts[s] is non-zero) and their sum, in one
+// pass over the counts.
+template <std::size_t Slots>
+struct CountScan {
+  typename PresenceBits<Slots>::Words words{};
+  std::uint64_t sum = 0;
+};
+
+template <std::size_t Slots>
+CountScan<Slots> scanCounts(const std::array<std::uint32_t, Slots>& counts) {
+  CountScan<Slots> scan;
+#if defined(__SSE2__)
+  static_assert(Slots % 4 == 0);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sums = zero;  // two 64-bit sums
+  for (std::size_t slot = 0; slot < Slots; slot += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data() + slot));
+    const auto zeros = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, zero))));
+    scan.words[slot >> 6] |= std::uint64_t{~zeros & 15u} << (slot & 63);
+    sums = _mm_add_epi64(sums, _mm_add_epi64(_mm_unpacklo_epi32(four, zero), _mm_unpackhi_epi32(four, zero)));
+  }
+  std::uint64_t halves[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sums);
+  scan.sum = halves[0] + halves[1];
+#else
+  for (std::size_t slot = 0; slot < Slots; ++slot) {
+    scan.words[slot >> 6] |= std::uint64_t{counts[slot] != 0} << (slot & 63);
+    scan.sum += counts[slot];
+  }
+#endif
+  return scan;
+}
+
 template <class Node>
 typename PresenceBits<Node::kSlots>::Words presenceWords(const Node& node) {
   if constexpr (HasPresence<Node>) {
     return node.presence.words();
   } else {
-    typename PresenceBits<Node::kSlots>::Words words{};
-    for (std::size_t slot = 0; slot < Node::kSlots; ++slot) {
-      words[slot >> 6] |= std::uint64_t{node.counts[slot] != 0} << (slot & 63);
-    }
-    return words;
+    return scanCounts(node.counts).words;
   }
+}
+
+// Starts the first line of every child of a node on its way to the cache: a walk of a large
+// tree (its sums, its records) then finds the children of a node arriving together rather
+// than waits for each in turn.
+template <class Node>
+void prefetchChildren(const Node& node) {
+  forEachSetBit(node.presence.words(), [&](std::size_t slot) {
+    if (const auto* child = node.children[slot].get()) __builtin_prefetch(child);
+  });
 }
 
 template <class Node>

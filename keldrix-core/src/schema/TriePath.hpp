@@ -58,60 +58,76 @@ constexpr const LevelPath& pathOf() {
 
 // How a key is counted below the root: on every level (the single-row insertions), or on
 // the last level only (the bulk builds, which sum the levels above once the rows are in, so
-// that a row touches one line per level).
+// that a row touches one line per level, and set the last level's presence bits then too).
 enum class Counting { EveryLevel, LastLevel };
 
-// The child under `slot`, created zero-filled and charged to the byte total when missing. A
-// slot's presence bit is set when its child is created.
+// A node made zero-filled: cut from the build's arena, or without one an allocation of its own.
 template <class Node>
-inline typename Node::Child& childOf(Node& node, std::size_t slot, std::uint64_t& bytes) {
+std::unique_ptr<Node> makeNode(NodeArena* arena) {
+  return std::unique_ptr<Node>(arena != nullptr ? new (*arena) Node() : new Node());
+}
+
+// The child under `slot`, made and charged to the byte total when missing. A slot's presence
+// bit is set when its child is made.
+template <class Node>
+inline typename Node::Child& childOf(Node& node, std::size_t slot, std::uint64_t& bytes, NodeArena* arena) {
   using Child = typename Node::Child;
   auto& child = node.children[slot];
-  if (!child) {
+  if (!child) [[unlikely]] {
     node.presence.set(slot);
-    child = std::make_unique<Child>();
+    child = makeNode<Child>(arena);
     bytes += sizeof(Child);
   }
   return *child;
 }
 
-// hot: counts one key on its path from `node` (at `Level`) down, creating the missing nodes
-// of the path. The path is known at compile time, so every slice is a constant shift and
-// mask. On the last level a slot's presence bit is set when its count becomes non-zero;
-// below it nothing is created.
+// hot: counts one key on its path from `node` (at `Level`) down, making the missing nodes of
+// the path. The path is known at compile time, so every slice is a constant shift and mask.
+// Counting on every level, a last-level slot's presence bit is set when its count becomes
+// non-zero; below the last level nothing is made.
 template <class Shape, Counting How, unsigned Active, unsigned Level, class Node>
-inline void countKey(Node& node, std::uint64_t key, std::uint64_t& bytes) {
+inline void countKey(Node& node, std::uint64_t key, std::uint64_t& bytes, NodeArena* arena) {
   constexpr LevelPath kPath = pathOf<Shape, Active>();
   const std::size_t slot = kPath.slot(key, Level);
   if constexpr (Level + 1 < kPath.depth) {
     static_assert(HasChildren<Node>, "a level above the last of its path has children");
     if constexpr (How == Counting::EveryLevel) node.counts[slot] += 1;
-    countKey<Shape, How, Active, Level + 1>(childOf(node, slot, bytes), key, bytes);
-  } else if (node.counts[slot]++ == 0) {
-    if constexpr (HasPresence<Node>) node.presence.set(slot);
+    countKey<Shape, How, Active, Level + 1>(childOf(node, slot, bytes, arena), key, bytes, arena);
+  } else if constexpr (How == Counting::EveryLevel && HasPresence<Node>) {
+    if (node.counts[slot]++ == 0) node.presence.set(slot);
+  } else {
+    node.counts[slot] += 1;
   }
 }
 
-// Sets every count above the last level of a path to the sum of its child's counts, and
-// returns the sum of the node's own counts.
+// After a bulk build: sets every count above the last level of a path to the sum of its
+// child's counts and the last level's presence bits to its non-zero counts, and returns the
+// sum of the node's own counts.
 template <class Shape, unsigned Active, unsigned Level, class Node>
 std::uint64_t sumPathCounts(Node& node) {
   constexpr LevelPath kPath = pathOf<Shape, Active>();
   if constexpr (Level + 1 < kPath.depth) {
     std::uint64_t total = 0;
+    prefetchChildren(node);
     forEachSetBit(node.presence.words(), [&](std::size_t slot) {
       node.counts[slot] = static_cast<std::uint32_t>(sumPathCounts<Shape, Active, Level + 1>(*node.children[slot]));
       total += node.counts[slot];
     });
     return total;
+  } else if constexpr (HasPresence<Node>) {
+    const auto scan = scanCounts(node.counts);
+    node.presence.words() = scan.words;
+    return scan.sum;
   } else {
     return countSum(node);
   }
 }
 
-// The multi-dimensional form: the subtree of every root slot with active dimensions.
+// The multi-dimensional form: the root's presence bits from its counts, and the subtree of
+// every root slot with active dimensions.
 template <class Shape>
 void sumTleCounts(typename Shape::Root& root) {
+  root.presence.words() = scanCounts(root.counts).words;
   forEachSetBit(root.presence.words(), [&](std::size_t slot) {
     auto* child = root.children[slot].get();
     if (child == nullptr) return;
@@ -124,16 +140,17 @@ void sumTleCounts(typename Shape::Root& root) {
 }
 
 // hot: counts one row of a multi-dimensional trie in the root slot of its TLE index; only a
-// row with active dimensions descends, along the path for their number.
+// row with active dimensions descends, along the path for their number. Counting on the last
+// level only, the root's presence bits are left to sumTleCounts.
 template <class Shape, Counting How>
 inline void countTleRow(typename Shape::Root& root, std::uint64_t key, std::uint32_t index, unsigned active,
-                        std::uint64_t& bytes) {
-  root.presence.set(index);
+                        std::uint64_t& bytes, NodeArena* arena) {
+  if constexpr (How == Counting::EveryLevel) root.presence.set(index);
   root.counts[index] += 1;
   if (active == 0) return;
-  auto& child = childOf(root, index, bytes);
+  auto& child = childOf(root, index, bytes, arena);
   [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
-    ((active == A + 1 ? countKey<Shape, How, A + 1, 0>(child, key, bytes) : void()), ...);
+    ((active == A + 1 ? countKey<Shape, How, A + 1, 0>(child, key, bytes, arena) : void()), ...);
   }(std::make_integer_sequence<unsigned, Shape::kDims>{});
 }
 
@@ -149,12 +166,12 @@ void insertTleRowChecked(typename Shape::Root& root, std::uint64_t key, std::uin
   const unsigned active = validMask ? static_cast<unsigned>(std::popcount(static_cast<unsigned>(mask))) : 0u;
   if constexpr (Shape::kRefusesWideSingleKey) {
     if (active == 1 && (key >> Shape::kPaths[1].slices[0].width) != 0) {
-      countTleRow<Shape, Counting::EveryLevel>(root, key, index, 0, bytes);
-      childOf(root, index, bytes);
+      countTleRow<Shape, Counting::EveryLevel>(root, key, index, 0, bytes, nullptr);
+      childOf(root, index, bytes, nullptr);
       throw std::out_of_range("One-dimension key beyond the slots of its level");
     }
   }
-  countTleRow<Shape, Counting::EveryLevel>(root, key, index, active, bytes);
+  countTleRow<Shape, Counting::EveryLevel>(root, key, index, active, bytes, nullptr);
 }
 
 }  // namespace keldrix::core::detail

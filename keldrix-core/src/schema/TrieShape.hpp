@@ -1,8 +1,8 @@
 #pragma once
 
 // What a configuration's trie looks like to the generic build, writer and reader: its wire,
-// root node type, bin keys and level paths. The multi-dimensional tries also share how a
-// row's active keys join into one interleaved key.
+// root node type, bin keys and level paths. The multi-dimensional tries also say how a row's
+// active keys join into one interleaved key.
 
 #include <array>
 #include <cstddef>
@@ -38,17 +38,17 @@ constexpr unsigned pathBits(const LevelPath& path) {
 }
 
 // The keys of a multi-dimensional configuration: `Halves` gives a key's magnitude class
-// and precision bits; the keys of a row are interleaved in all-high-then-all-low order.
-// `NodeWidth` is the node width the configuration reports.
-template <class Halves, unsigned NodeWidth>
+// and precision bits, `Parts` how the keys of a row interleave (by default all classes, then
+// all precision bits). `NodeWidth` is the node width the configuration reports.
+template <class Halves, unsigned NodeWidth, class Parts = Halves>
 struct MultiDimensionalKeys {
   using KeyHalves = Halves;
+  using InterleaveParts = Parts;
   static constexpr unsigned kMagnitudeBits = Halves::kHighBits;
   static constexpr unsigned kPrecisionBits = Halves::kLowBits;
   static constexpr unsigned kNodeWidth = NodeWidth;
   template <bool DefaultMode>
-  using Keying = MultiDimensionalKeying<kMagnitudeBits, kPrecisionBits, DefaultMode>;
-  static std::uint64_t combine(const std::uint32_t* keys, unsigned active) { return interleave<Halves>(keys, active); }
+  using Keying = TleKeying<kMagnitudeBits, kPrecisionBits, DefaultMode>;
 };
 
 using PreciseKeys = MultiDimensionalKeys<PreciseHalves, 10>;  // 10-bit keys: 4-bit class, 6 precision bits

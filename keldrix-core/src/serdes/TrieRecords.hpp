@@ -59,6 +59,7 @@ template <class Node>
 void appendSubtree(std::vector<char>& out, const Node& node) {
   appendRecord(out, node);
   if constexpr (HasChildren<Node>) {
+    core::detail::prefetchChildren(node);
     forEachSetBit(node.presence.words(), [&](std::size_t slot) {
       if (const auto& child = node.children[slot]) appendSubtree(out, *child);
     });

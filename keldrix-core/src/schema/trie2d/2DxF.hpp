@@ -22,12 +22,9 @@ static_assert(sizeof(TLETrieNode_2D) == 776);
 namespace keldrix::core::schema::trie2d {
 
 // Two keys take the pair layout whose two bytes each hold half of both keys' precision.
-struct Trie2DxF : detail::TleTrieShape<2, common::ConfigWire::Config_2D_Fast, TLETrieNode_2D, detail::FastKeys,
-                                       detail::slicePath({8}), detail::slicePath({8, 8})> {
-  static std::uint64_t combine(const std::uint32_t* keys, unsigned active) {
-    return active == 2 ? detail::interleaveFastPair(keys[0], keys[1]) : detail::FastKeys::combine(keys, active);
-  }
-};
+using Trie2DxF = detail::TleTrieShape<2, common::ConfigWire::Config_2D_Fast, TLETrieNode_2D,
+                                      detail::MultiDimensionalKeys<detail::FastHalves, 8, detail::FastPairParts>,
+                                      detail::slicePath({8}), detail::slicePath({8, 8})>;
 
 }  // namespace keldrix::core::schema::trie2d
 

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "schema/NodeArena.hpp"
+#include "schema/TrieNode.hpp"
+#include "schema/TriePath.hpp"
+
+namespace {
+
+using keldrix::core::detail::InnerNode;
+using keldrix::core::detail::LeafNode;
+using keldrix::core::detail::makeNode;
+using keldrix::core::detail::NodeArena;
+
+using Leaf = LeafNode<1024, true>;
+using Inner = InnerNode<1024, Leaf>;
+
+// Cut from an arena, nodes come zero-filled, outlive their arena, and are freed with their
+// trees; enough of them to fill several blocks, of sizes from 64 KiB to 8 MiB and beyond.
+TEST(NodeArena, NodesOutliveTheirArena) {
+  std::vector<std::unique_ptr<Inner>> trees;
+  std::uint64_t expected = 0;
+  {
+    NodeArena arena;
+    for (int t = 0; t < 40; ++t) {
+      auto tree = makeNode<Inner>(&arena);
+      for (std::size_t slot = 0; slot < Inner::kSlots; slot += 97) {
+        EXPECT_EQ(tree->counts[slot], 0u);
+        tree->children[slot] = makeNode<Leaf>(&arena);
+        ASSERT_EQ(tree->children[slot]->counts[slot], 0u);
+        tree->children[slot]->counts[slot] = static_cast<std::uint32_t>(slot + 1);
+        expected += slot + 1;
+      }
+      trees.push_back(std::move(tree));
+    }
+  }
+  std::uint64_t total = 0;
+  for (const auto& tree : trees) {
+    for (const auto& child : tree->children) total += child ? keldrix::core::detail::countSum(*child) : 0;
+  }
+  EXPECT_EQ(total, expected);
+  // Every other tree goes first, then the rest from the last.
+  for (std::size_t t = 0; t < trees.size(); t += 2) trees[t].reset();
+  while (!trees.empty()) trees.pop_back();
+}
+
+// Subtrees pass between trees of arenas and trees of nodes allocated on their own, and each
+// node is freed once, whichever tree goes first.
+TEST(NodeArena, SubtreesChangeTrees) {
+  auto own = std::make_unique<Inner>();
+  std::unique_ptr<Inner> built;
+  {
+    NodeArena arena;
+    built = makeNode<Inner>(&arena);
+    built->children[1] = makeNode<Leaf>(&arena);
+    built->children[2] = makeNode<Leaf>(&arena);
+  }
+  own->children[7] = std::move(built->children[1]);
+  built->children[3] = std::make_unique<Leaf>();
+  own->children[7]->counts[5] = 9;
+  built.reset();
+  EXPECT_EQ(own->children[7]->counts[5], 9u);
+  own.reset();
+}
+
+}  // namespace
