@@ -10,22 +10,14 @@ Run after bench-export, on its directory:
 
 import os
 import sys
-import time
 
 import pyarrow as pa
 import pyarrow.csv as csv
 import pyarrow.parquet as pq
 
+from timing import best_time
+
 REPEATS = 5
-
-
-def best_ms(run):
-    best = float("inf")
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        run()
-        best = min(best, time.perf_counter() - start)
-    return best * 1000
 
 
 def write_parquet(table, path, compression):
@@ -61,7 +53,7 @@ def main():
         ("CSV", lambda path: write_csv(table, comments, path), "pyarrow.csv"),
     ]:
         path = os.path.join(directory, file)
-        elapsed = best_ms(lambda: write(path))
+        elapsed = best_time(lambda: write(path), REPEATS) * 1000
         print(f"pyarrow {name:<14} {elapsed:8.2f} ms {os.path.getsize(path):12d} bytes  {path}")
 
 

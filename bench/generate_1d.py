@@ -6,26 +6,18 @@ Run with the module importable, e.g. PYTHONPATH=build/release/bindings .venv/bin
 """
 
 import ctypes
-import time
 
 import numpy as np
 
 import pykeldrix
+
+from timing import best_time
 
 SIZE = 10**7
 REPEATS = 5
 
 ctypes.pythonapi.PyCapsule_GetPointer.restype = ctypes.c_void_p
 ctypes.pythonapi.PyCapsule_GetPointer.argtypes = [ctypes.py_object, ctypes.c_char_p]
-
-
-def best_time(run):
-    best = float("inf")
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        run()
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 def main():
@@ -37,15 +29,15 @@ def main():
     shared = ctypes.pythonapi.PyCapsule_GetPointer(view.values, None) == values.ctypes.data
     print(f"buildFPHArray reads the float64 array in place (no copy): {shared}")
 
-    baseline = best_time(lambda: np.bincount(bins, minlength=8192))
+    baseline = best_time(lambda: np.bincount(bins, minlength=8192), REPEATS)
     timings = {
         "numpy.bincount (precomputed bins)": baseline,
-        "numpy.histogram (bins=8192)": best_time(lambda: np.histogram(values, bins=8192)),
+        "numpy.histogram (bins=8192)": best_time(lambda: np.histogram(values, bins=8192), REPEATS),
     }
     for name in ("generate_1DxT", "generate_1DxF", "generate_1DxP"):
         generate = getattr(pykeldrix, name)
-        timings[name] = best_time(lambda: generate(view))
-    timings["generate (1DxP, NumPy array)"] = best_time(lambda: pykeldrix.generate(values))
+        timings[name] = best_time(lambda: generate(view), REPEATS)
+    timings["generate (1DxP, NumPy array)"] = best_time(lambda: pykeldrix.generate(values), REPEATS)
 
     print(f"{SIZE:,} float64 values, best of {REPEATS}:")
     for name, seconds in timings.items():

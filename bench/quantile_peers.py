@@ -11,7 +11,6 @@ Setup and run (the peers are benchmark-only):
   PYTHONPATH=build/release/bindings .venv/bin/python bench/quantile_peers.py
 """
 
-import time
 
 import numpy as np
 from datasketches import kll_doubles_sketch
@@ -21,18 +20,11 @@ from ddsketch.pb.proto import DDSketchProto
 
 import pykeldrix
 
+from timing import best_time
+
 SIZE = 10**7
 QUANTILES = (0.5, 0.99, 0.999)
 REPEATS = 50
-
-
-def best_time(run):
-    best = float("inf")
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        run()
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 def ddsketch_bytes(values):
@@ -70,7 +62,7 @@ def main():
         "KLL (k = 200)": (kll_bytes(values), kll_quantiles),
     }
     for name, (data, quantiles) in peers.items():
-        seconds = best_time(lambda: quantiles(data))
+        seconds = best_time(lambda: quantiles(data), REPEATS)
         answers = quantiles(data)
         distances = ", ".join(f"{abs(a - e) / e:.1e}" for a, e in zip(answers, exact))
         print(f"{name:24} {len(data):>9,} bytes  bytes -> 3 quantiles {seconds * 1e6:8.1f} us  "
