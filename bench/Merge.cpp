@@ -1,8 +1,8 @@
 // Merges two 1DxP and two 4DxP buffers, about 1 MB and about 50 MB, beside reading both
 // inputs with the reader. Prints, per pair: the input sizes, the best time of reading both
 // and of merging them, the merge's throughput in MB of input per second and its time over
-// the reading time, and the peak heap of each: the merge's output against the two parsed
-// trees.
+// the reading time, and the memory of each: the merge's peak heap against the nodes of the
+// two parsed trees.
 //
 // A 1DxP buffer has at most 2^20 bins: 10^8 values over every magnitude class give about
 // 0.6 MB, and no 1DxP buffer comes near 50 MB. A 4DxP build stops at its 1 GiB tree near
@@ -28,6 +28,7 @@
 #include "io/KeldrixReader.hpp"
 #include "schema/trie1d/1DxP.hpp"
 #include "schema/trie4d/4DxP.hpp"
+#include "TreeBytes.hpp"
 
 // The heap in use and its peak since the last reset, counted by the global allocation
 // functions of this program.
@@ -115,18 +116,20 @@ Measure measure(int repeats, Run&& run) {
 
 void report(const char* name, const Buffer& first, const Buffer& second, int repeats) {
   const double inputMB = static_cast<double>(first.size() + second.size()) / 1e6;
+  keldrix::core::io::KeldrixReader reader1;
+  keldrix::core::io::KeldrixReader reader2;
   const auto read = measure(repeats, [&] {
-    keldrix::core::io::KeldrixReader reader1;
-    keldrix::core::io::KeldrixReader reader2;
     reader1.read(first);
     reader2.read(second);
   });
+  const std::size_t treesBytes =
+      keldrix::bench::treeBytes(reader1.getType()) + keldrix::bench::treeBytes(reader2.getType());
   std::size_t mergedSize = 0;
   const auto merge = measure(repeats, [&] { mergedSize = keldrix::merge::mergeKeldrix(first, second).size(); });
   std::printf("%-10s %8.2f MB + %6.2f MB -> %6.2f MB | read both %9.2f ms, trees %8.1f MB | merge %9.2f ms, "
               "%7.0f MB/s, peak %6.1f MB | merge / read %.2f\n",
               name, first.size() / 1e6, second.size() / 1e6, mergedSize / 1e6, read.seconds * 1e3,
-              read.peakBytes / 1e6, merge.seconds * 1e3, inputMB / merge.seconds, merge.peakBytes / 1e6,
+              treesBytes / 1e6, merge.seconds * 1e3, inputMB / merge.seconds, merge.peakBytes / 1e6,
               merge.seconds / read.seconds);
 }
 

@@ -1,15 +1,14 @@
 // What a read allocates: builds a buffer of every configuration from clustered and from
 // widely spread data, reads it back (KeldrixReader::read, or processBuffer for the compact
-// configurations) and prints the bytes the read allocated beside the buffer's size, with the
-// time the read took. "bound" is the largest ratio any buffer of the configuration can reach:
-// a node record with a single present slot against the node it becomes.
+// configurations) and prints the bytes of the nodes the read made (each node with its arena
+// word) beside the buffer's size, with the time the read took. "bound" is the largest ratio
+// any buffer of the configuration can reach: a node record with a single present slot against
+// the node it becomes.
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,22 +20,7 @@
 #include "schema/TrieBuild.hpp"
 #include "serdes/trie2d/2DxPc.hpp"
 #include "serdes/trie3d/3DxPc.hpp"
-
-namespace {
-
-// Bytes allocated while `gCounting` is set.
-bool gCounting = false;
-std::size_t gAllocated = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (gCounting) gAllocated += size;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#include "TreeBytes.hpp"
 
 namespace {
 
@@ -97,18 +81,17 @@ double worstRatio() {
   }
 }
 
+// `read` reads the buffer and returns the tree it made.
 template <class Shape, class Read>
 void measure(const char* name, const char* data, const Columns& columns, Read&& read) {
   const auto buffer = generate<Shape>(columns);
-  gAllocated = 0;
-  gCounting = true;
   const auto start = std::chrono::steady_clock::now();
-  read(buffer);
+  const auto tree = read(buffer);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  gCounting = false;
+  const std::size_t allocated = keldrix::bench::treeBytes(tree);
   std::printf("%-6s %-10s %9zu %11.2f %11.2f %8.1f %8.1f %9.1f\n", name, data, columns[0].size(), buffer.size() / 1e6,
-              gAllocated / 1e6, static_cast<double>(gAllocated) / static_cast<double>(buffer.size()), worstRatio<typename Shape::Root::Child>(),
-              seconds * 1e3);
+              allocated / 1e6, static_cast<double>(allocated) / static_cast<double>(buffer.size()),
+              worstRatio<typename Shape::Root::Child>(), seconds * 1e3);
 }
 
 template <class Shape, class Read>
@@ -136,12 +119,13 @@ int main() {
     measureBoth<Shape>(name.c_str(), [](const std::vector<char>& buffer) {
       keldrix::core::io::KeldrixReader reader;
       reader.read(buffer);
+      return reader.getType();
     });
   });
   measureBoth<keldrix::core::internal::schema::trie2d::Trie2DxPc>("2DxPc", [](const std::vector<char>& buffer) {
-    keldrix::core::internal::serdes::trie2d::processBuffer_2DxPc(buffer);
+    return std::move(keldrix::core::internal::serdes::trie2d::processBuffer_2DxPc(buffer).first);
   });
   measureBoth<keldrix::core::internal::schema::trie3d::Trie3DxPc>("3DxPc", [](const std::vector<char>& buffer) {
-    keldrix::core::internal::serdes::trie3d::processBuffer_3DxPc(buffer);
+    return std::move(keldrix::core::internal::serdes::trie3d::processBuffer_3DxPc(buffer).first);
   });
 }

@@ -70,17 +70,23 @@ TEST(Counts, ZeroValuesIsAnEmptySuccessAndBadWidthsAreCorrupt) {
   }
 }
 
+// At the buffer's end and followed by set bits: values are read whole, and no bit after the
+// block reaches them.
 TEST(Counts, RoundTripAtEveryWidth) {
   for (unsigned width = 1; width <= 32; ++width) {
     const std::uint32_t top = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
-    const std::vector<std::uint32_t> counts = {top, 0, 1, top / 2 + 1, 0, top};
+    const std::vector<std::uint32_t> counts = {top, 0, 1, top / 2 + 1, 0, top, 1};
     const auto block = serializeCounts(counts.data(), counts.size());
     EXPECT_EQ(static_cast<unsigned char>(block[0]), width);
-    std::uint64_t offset = 0;
-    const auto values = deserializeCounts(block, offset, 4);
-    ASSERT_TRUE(values);
-    EXPECT_EQ(*values, (std::vector<std::uint32_t>{top, 1, top / 2 + 1, top}));
-    EXPECT_EQ(offset, block.size());
+    for (std::size_t trailing : {0, 9}) {
+      auto buffer = block;
+      buffer.insert(buffer.end(), trailing, static_cast<char>(0xFF));
+      std::uint64_t offset = 0;
+      const auto values = deserializeCounts(buffer, offset, 5);
+      ASSERT_TRUE(values);
+      EXPECT_EQ(*values, (std::vector<std::uint32_t>{top, 1, top / 2 + 1, top, 1})) << width << " " << trailing;
+      EXPECT_EQ(offset, block.size());
+    }
   }
 }
 

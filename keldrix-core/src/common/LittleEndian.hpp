@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Multi-byte fields of a buffer are little-endian and unaligned; bytes are handled as
@@ -20,9 +22,14 @@ inline void storeLittleEndian(char* at, std::uint64_t value) {
 
 template <std::size_t N, class Byte>
 inline std::uint64_t loadLittleEndian(const Byte* at) {
-  static_assert(sizeof(Byte) == 1, "a byte pointer");
+  static_assert(sizeof(Byte) == 1 && N <= 8, "up to eight bytes");
   std::uint64_t value = 0;
-  for (std::size_t i = 0; i < N; ++i) value |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    // One unaligned load: the compiler does not always fuse the byte loop below.
+    std::memcpy(&value, at, N);
+  } else {
+    for (std::size_t i = 0; i < N; ++i) value |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  }
   return value;
 }
 

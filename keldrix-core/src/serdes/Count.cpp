@@ -78,7 +78,8 @@ std::optional<PackedCounts> readCountsBlock(PayloadCursor& in, std::size_t n) {
   }
   // n values take ceil(n * w / 8) bytes; a product that overflows asks for more than any buffer holds.
   std::size_t bits = 0;
-  const std::size_t bytes = __builtin_mul_overflow(n, std::size_t{width}, &bits) ? SIZE_MAX : bits / 8 + (bits % 8 != 0);
+  const std::size_t bytes =
+      __builtin_mul_overflow(n, std::size_t{width}, &bits) ? SIZE_MAX : bits / 8 + (bits % 8 != 0);
   const unsigned char* packed = in.take(bytes);
   if (packed == nullptr) {
     // The first value whose bits run past the end: floor(remaining * 8 / w), kept clear of overflow.
@@ -87,7 +88,7 @@ std::optional<PackedCounts> readCountsBlock(PayloadCursor& in, std::size_t n) {
                       available / width * 8 + available % width * 8 / width);
     return std::nullopt;
   }
-  return PackedCounts(packed, width);
+  return PackedCounts(packed, bytes, bytes + in.remaining(), width);
 }
 
 }  // namespace keldrix::core::serdes

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/LittleEndian.hpp"
 #include "serdes/PayloadCursor.hpp"
 
 std::uint32_t minimumBits(std::uint32_t value);
@@ -56,30 +57,38 @@ class CountPacker {
   unsigned heldBits_ = 0;
 };
 
-// Decoder of a counts block whose bytes are known to be present.
+// Decoder of a counts block whose bytes are known to be present. Value i starts at bit i * w:
+// it is read from the eight bytes from its first byte on, which hold all its bits (w <= 32),
+// while those eight bytes lie in the buffer; the last values of a block at the buffer's end
+// are put together from the block's own bytes.
 class PackedCounts {
  public:
-  PackedCounts(const unsigned char* packed, unsigned width)
-      : next_(packed), width_(width), mask_((std::uint64_t{1} << width) - 1) {}
+  // `readable` bytes from `packed` on lie in the buffer; the block is the first `bytes` of them.
+  PackedCounts(const unsigned char* packed, std::size_t bytes, std::size_t readable, unsigned width)
+      : packed_(packed), bytes_(bytes), readable_(readable), width_(width), mask_((std::uint64_t{1} << width) - 1) {}
 
   // The next value; the caller takes no more values than the block was checked for.
   std::uint32_t next() noexcept {
-    while (heldBits_ < width_) {
-      held_ |= std::uint64_t{*next_++} << heldBits_;
-      heldBits_ += 8;
-    }
-    const auto value = static_cast<std::uint32_t>(held_ & mask_);
-    held_ >>= width_;
-    heldBits_ -= width_;
-    return value;
+    const std::size_t byte = bit_ / 8;
+    const unsigned shift = bit_ % 8;
+    bit_ += width_;
+    const std::uint64_t word = byte + 8 <= readable_ ? common::loadLittleEndian<8>(packed_ + byte) : tailWord(byte);
+    return static_cast<std::uint32_t>((word >> shift) & mask_);
   }
 
  private:
-  const unsigned char* next_;
+  std::uint64_t tailWord(std::size_t byte) const noexcept {
+    std::uint64_t word = 0;
+    for (std::size_t i = byte; i < bytes_ && i < byte + 8; ++i) word |= std::uint64_t{packed_[i]} << (8 * (i - byte));
+    return word;
+  }
+
+  const unsigned char* packed_;
+  std::size_t bytes_;
+  std::size_t readable_;
   unsigned width_;
   std::uint64_t mask_;
-  std::uint64_t held_ = 0;
-  unsigned heldBits_ = 0;
+  std::size_t bit_ = 0;
 };
 
 // Consumes the width byte and the bytes of n packed values; fails, with one err line, when

@@ -41,6 +41,7 @@ using core::detail::forEachSetBit;
 using core::detail::HasChildren;
 using core::detail::HasPresence;
 using core::detail::LevelPath;
+using core::detail::NodeArena;
 
 // The record's bitmap, then the counts of its present slots; a node's present slots are
 // exactly its non-zero counts, so only they are visited.
@@ -108,28 +109,35 @@ std::optional<RecordView<Words>> readRecordView(PayloadCursor& in, unsigned slot
   return RecordView<Words>{words, *block, present};
 }
 
-// Decodes the counts of the view's present slots, in slot order, into `counts`. False, with
-// the failure noted, when a present slot's count is 0: no writer stores one.
-template <std::size_t Words>
-bool decodeCounts(PayloadCursor& in, RecordView<Words>& view, std::uint32_t* counts) {
-  // A local decoder stays in registers: the stores to `counts` could alias the view's.
+// Decodes the counts of the view's present slots in slot order, calling put(index, slot,
+// count) for each, index counting the present slots from 0. False, with the failure noted,
+// when a present slot's count is 0: no writer stores one.
+template <std::size_t Words, class Put>
+bool decodeCounts(PayloadCursor& in, const RecordView<Words>& view, Put&& put) {
+  // A local decoder stays in registers: the stores of `put` could alias the view's.
   PackedCounts decoder = view.counts;
+  std::size_t index = 0;
   bool anyZero = false;
-  for (std::size_t i = 0; i < view.present; ++i) {
-    counts[i] = decoder.next();
-    anyZero |= counts[i] == 0;
-  }
-  if (anyZero) {
-    const auto zeroIndex = static_cast<std::size_t>(std::find(counts, counts + view.present, 0u) - counts);
-    std::size_t index = 0;
-    std::size_t zeroSlot = 0;
-    forEachSetBit(view.words, [&](std::size_t slot) {
-      if (index++ == zeroIndex) zeroSlot = slot;
-    });
-    KELDRIX_READ_FAIL(in, "Corrupt node record: present slot {} has count 0", zeroSlot);
-    return false;
-  }
-  return true;
+  forEachSetBit(view.words, [&](std::size_t slot) {
+    const std::uint32_t count = decoder.next();
+    anyZero |= count == 0;
+    put(index++, slot, count);
+  });
+  if (!anyZero) return true;
+  PackedCounts again = view.counts;
+  std::optional<std::size_t> zeroSlot;
+  forEachSetBit(view.words, [&](std::size_t slot) {
+    if (again.next() == 0 && !zeroSlot) zeroSlot = slot;
+  });
+  KELDRIX_READ_FAIL(in, "Corrupt node record: present slot {} has count 0", *zeroSlot);
+  return false;
+}
+
+// Decodes the counts of the view's present slots, in slot order, into counts[0 .. present).
+template <std::size_t Words>
+bool decodeCounts(PayloadCursor& in, const RecordView<Words>& view, std::uint32_t* counts) {
+  const auto put = [counts](std::size_t index, std::size_t, std::uint32_t count) { counts[index] = count; };
+  return decodeCounts(in, view, put);
 }
 
 // A present slot's child record must follow.
@@ -151,29 +159,31 @@ inline bool childSumMatches(PayloadCursor& in, std::size_t slot, std::uint32_t e
   return true;
 }
 
-// One node record; `slotBits` bounds the slots the level may use.
+// One node record; `slotBits` bounds the slots the level may use. The node is cut from the
+// arena when one is given.
 template <class Node>
-std::unique_ptr<Node> readRecord(PayloadCursor& in, unsigned slotBits) {
+std::unique_ptr<Node> readRecord(PayloadCursor& in, unsigned slotBits, NodeArena* arena) {
   auto view = readRecordView<core::detail::PresenceBits<Node::kSlots>::kWords>(in, slotBits);
   if (!view) return nullptr;
-  std::array<std::uint32_t, core::detail::PresenceBits<Node::kSlots>::kWords * 64> counts;
-  if (!decodeCounts(in, *view, counts.data())) return nullptr;
-  auto node = std::make_unique<Node>();
-  std::size_t next = 0;
-  forEachSetBit(view->words, [&](std::size_t slot) { node->counts[slot] = counts[next++]; });
+  auto node = core::detail::makeNode<Node>(arena);
+  const auto put = [&counts = node->counts](std::size_t, std::size_t slot, std::uint32_t count) {
+    counts[slot] = count;
+  };
+  if (!decodeCounts(in, *view, put)) return nullptr;
   if constexpr (HasPresence<Node>) node->presence.words() = view->words;
   return node;
 }
 
 template <class Node>
-std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsigned level, bool recurse);
+std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsigned level, bool recurse,
+                                  NodeArena* arena);
 
 // The subtree under a present slot whose count is `expected`.
 template <class Node>
 std::unique_ptr<Node> readChild(PayloadCursor& in, const LevelPath& path, unsigned level, std::size_t slot,
-                                std::uint32_t expected) {
+                                std::uint32_t expected, NodeArena* arena) {
   if (!childRecordFollows(in)) return nullptr;
-  auto child = readSubtree<Node>(in, path, level, true);
+  auto child = readSubtree<Node>(in, path, level, true, arena);
   if (!child) {
     KELDRIX_READ_FAIL(in, "Deserialization of child node failed at index {}", slot);
     return nullptr;
@@ -183,15 +193,17 @@ std::unique_ptr<Node> readChild(PayloadCursor& in, const LevelPath& path, unsign
 }
 
 template <class Node>
-std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsigned level, bool recurse) {
-  auto node = readRecord<Node>(in, path.slices[level].width);
+std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsigned level, bool recurse,
+                                  NodeArena* arena) {
+  auto node = readRecord<Node>(in, path.slices[level].width, arena);
   if (!node) return nullptr;
   if constexpr (HasChildren<Node>) {
     if (recurse && level + 1 < path.depth) {
       bool complete = true;
       forEachSetBit(node->presence.words(), [&](std::size_t slot) {
         if (!complete) return;
-        node->children[slot] = readChild<typename Node::Child>(in, path, level + 1, slot, node->counts[slot]);
+        node->children[slot] =
+            readChild<typename Node::Child>(in, path, level + 1, slot, node->counts[slot], arena);
         complete = node->children[slot] != nullptr;
       });
       if (!complete) return nullptr;
@@ -202,8 +214,8 @@ std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsi
 
 // A whole 1-D payload: the root's subtree, then the end marker.
 template <class Shape>
-std::unique_ptr<typename Shape::Root> readPathPayload(PayloadCursor& in) {
-  auto root = readSubtree<typename Shape::Root>(in, Shape::kPath, 0, true);
+std::unique_ptr<typename Shape::Root> readPathPayload(PayloadCursor& in, NodeArena& arena) {
+  auto root = readSubtree<typename Shape::Root>(in, Shape::kPath, 0, true, &arena);
   if (!root) return nullptr;
   if (!readEndMarker(in)) {
     if constexpr (Shape::kReportsMissingEndMarker) {
@@ -217,28 +229,32 @@ std::unique_ptr<typename Shape::Root> readPathPayload(PayloadCursor& in) {
 // A whole multi-dimensional payload: the TLE root record, the subtree of every present slot
 // with active dimensions (its depth from the slot's TLE index), then the end marker.
 template <class Shape>
-std::unique_ptr<typename Shape::Root> readTlePayload(PayloadCursor& in) {
+std::unique_ptr<typename Shape::Root> readTlePayload(PayloadCursor& in, NodeArena& arena) {
   using Root = typename Shape::Root;
-  auto root = readRecord<Root>(in, std::bit_width(Root::kSlots - 1));
+  auto root = readRecord<Root>(in, std::bit_width(Root::kSlots - 1), &arena);
   if (!root) return nullptr;
   bool complete = true;
   forEachSetBit(root->presence.words(), [&](std::size_t slot) {
     const auto active = static_cast<unsigned>(
         std::popcount(core::detail::activeMask(static_cast<std::uint32_t>(slot), Shape::kDims)));
     if (!complete || active == 0) return;
-    root->children[slot] = readChild<typename Root::Child>(in, Shape::kPaths[active], 0, slot, root->counts[slot]);
+    root->children[slot] =
+        readChild<typename Root::Child>(in, Shape::kPaths[active], 0, slot, root->counts[slot], &arena);
     complete = root->children[slot] != nullptr;
   });
   if (!complete || !readEndMarker(in)) return nullptr;
   return root;
 }
 
+// A whole payload's nodes are cut from one arena: in sequence in memory, and without an
+// allocation each.
 template <class Shape>
 std::unique_ptr<typename Shape::Root> readPayload(PayloadCursor& in) {
+  NodeArena arena;
   if constexpr (Shape::kDims == 1) {
-    return readPathPayload<Shape>(in);
+    return readPathPayload<Shape>(in, arena);
   } else {
-    return readTlePayload<Shape>(in);
+    return readTlePayload<Shape>(in, arena);
   }
 }
 
@@ -274,7 +290,7 @@ template <class Node>
 std::unique_ptr<Node> readLevel(const std::vector<char>& buffer, std::uint64_t& offset, const LevelPath& path,
                                 unsigned level, bool recurse) {
   PayloadCursor in(buffer, offset);
-  auto node = readSubtree<Node>(in, path, level, recurse);
+  auto node = readSubtree<Node>(in, path, level, recurse, nullptr);
   if (node) offset = in.offset();
   return node;
 }
