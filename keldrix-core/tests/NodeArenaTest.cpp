@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "schema/NodeArena.hpp"
 #include "schema/TrieNode.hpp"
 #include "schema/TriePath.hpp"
+#include "schema/trie1d/1DxP.hpp"
+#include "serdes/trie1d/1DxP.hpp"
 
 namespace {
 
@@ -65,6 +69,28 @@ TEST(NodeArena, SubtreesChangeTrees) {
   built.reset();
   EXPECT_EQ(own->children[7]->counts[5], 9u);
   own.reset();
+}
+
+// The word before a node: its arena block, or null for a node of its own allocation.
+const void* arenaBlockOf(const void* node) {
+  const void* block;
+  std::memcpy(&block, static_cast<const char*>(node) - NodeArena::kPrefixBytes, sizeof block);
+  return block;
+}
+
+// A payload as large as an arena's first block is read into an arena; a smaller one is not,
+// so that a small tree does not hold a whole block.
+TEST(NodeArena, OnlyLargePayloadsAreReadIntoAnArena) {
+  std::vector<double> values(200'000);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] = std::ldexp(1.0 + static_cast<double>(i % 16384) / 16384, static_cast<int>(i % 2000) - 1000);
+  }
+  for (const std::size_t rows : {std::size_t{10}, values.size()}) {
+    const auto buffer = generate_1DxP({values.data(), static_cast<std::int32_t>(rows), FPH_dtype::Double}, true);
+    const auto root = processBuffer_1DxP(buffer).first;
+    ASSERT_TRUE(root);
+    EXPECT_EQ(arenaBlockOf(root.get()) != nullptr, rows == values.size()) << buffer.size();
+  }
 }
 
 }  // namespace

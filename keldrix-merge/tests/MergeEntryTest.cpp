@@ -29,9 +29,9 @@ using keldrix::test::build;
 using keldrix::test::configName;
 using keldrix::test::drawRows;
 using keldrix::test::errorOf;
+using keldrix::test::kMixedValues;
 using keldrix::test::view;
 
-const std::vector<double> kValues = {1.5, -2.0, 0.25, std::numeric_limits<double>::quiet_NaN(), 1e6, 0.0, 3.0};
 
 TEST(MergeEntry, DetectsTheNineMergeableConfigurations) {
   const std::pair<std::uint8_t, int> mergeable[] = {{0x00, 0}, {0x01, 1}, {0x02, 2}, {0x10, 3}, {0x11, 4},
@@ -47,7 +47,7 @@ TEST(MergeEntry, DetectsTheNineMergeableConfigurations) {
 // Each configuration's strategy merges its own buffers and refuses another configuration's.
 TEST(MergeEntry, FactoryStrategiesMergeTheirConfiguration) {
   std::mt19937_64 random(13);
-  const auto other = generate_1DxT(view(kValues), true);
+  const auto other = generate_1DxT(view(kMixedValues), true);
   keldrix::core::detail::forEachConfigRow(keldrix::core::detail::ReadableConfigs{}, [&]<class Row>() {
     const auto a = drawRows<double>(random, Row::Shape::kDims, 50);
     const auto b = drawRows<double>(random, Row::Shape::kDims, 50);
@@ -96,7 +96,7 @@ TEST(MergeEntry, MergedHeaderSumsTheCountersAndTakesTheRestFromTheFirst) {
 
 // A first buffer behind a longer header merges as the same buffer behind 49 bytes would.
 TEST(MergeEntry, LongerHeadersMergeBehindA49ByteHeader) {
-  const auto buffer = generate_1DxF(view(kValues), true);
+  const auto buffer = generate_1DxF(view(kMixedValues), true);
   std::vector<char> longer(buffer.size() + 4, 0);
   std::copy(buffer.begin(), buffer.begin() + 49, longer.begin());
   std::copy(buffer.begin() + 49, buffer.end(), longer.begin() + 53);
@@ -172,14 +172,14 @@ class MergeFile : public ::testing::Test {
   }
 
   std::filesystem::path directory_;
-  const std::vector<char> buffer_ = generate_2DxF(view(kValues), view(kValues), true);
+  const std::vector<char> buffer_ = generate_2DxF(view(kMixedValues), view(kMixedValues), true);
 };
 
 TEST_F(MergeFile, WritesOrReplacesTheFile) {
   const auto path = (directory_ / "merged.keld").string();
   mergeKeldrix(buffer_, buffer_, path);
   EXPECT_EQ(contents(path), mergeKeldrix(buffer_, buffer_));
-  const auto other = generate_2DxF(view(kValues), view(std::vector<double>(kValues.rbegin(), kValues.rend())), true);
+  const auto other = generate_2DxF(view(kMixedValues), view(std::vector<double>(kMixedValues.rbegin(), kMixedValues.rend())), true);
   mergeKeldrix(other, buffer_, path);
   EXPECT_EQ(contents(path), mergeKeldrix(other, buffer_));
   MergeStrategy::saveMergedBinaryFile_buffer(buffer_, path);
@@ -190,7 +190,7 @@ TEST_F(MergeFile, WritesOrReplacesTheFile) {
 TEST_F(MergeFile, FailuresLeaveTheFileSystemAlone) {
   const auto path = (directory_ / "kept.keld").string();
   MergeStrategy::saveMergedBinaryFile_buffer(buffer_, path);
-  const auto mismatched = generate_1DxT(view(kValues), true);
+  const auto mismatched = generate_1DxT(view(kMixedValues), true);
   EXPECT_EQ(errorOf([&] { mergeKeldrix(buffer_, mismatched, path); }), "Buffer configuration mismatch: 0x10 vs 0x00");
   EXPECT_EQ(contents(path), buffer_);
 

@@ -18,12 +18,12 @@ using keldrix::test::build;
 using keldrix::test::configName;
 using keldrix::test::drawRows;
 using keldrix::test::errorOf;
+using keldrix::test::kMixedValues;
 using keldrix::test::readerError;
 using keldrix::test::slice;
 using keldrix::test::treeMerge;
 using keldrix::test::view;
 
-const std::vector<double> kValues = {1.5, -2.0, 0.25, std::numeric_limits<double>::quiet_NaN(), 1e6, 0.0, 3.0};
 
 // Silences the core and merge loggers for a test that makes thousands of refusals.
 class QuietLogs {
@@ -63,7 +63,7 @@ std::vector<char> cutPayload(const std::vector<char>& buffer, std::size_t length
 }
 
 TEST(MergeRefusal, ConfigurationsMustMatch) {
-  const auto x = view(kValues);
+  const auto x = view(kMixedValues);
   EXPECT_EQ(mergeError(generate_1DxT(x, true), generate_1DxF(x, true)), "Buffer configuration mismatch: 0x00 vs 0x01");
   EXPECT_EQ(mergeError(generate_2DxF(x, x, true), generate_2DxP(x, x, true)),
             "Buffer configuration mismatch: 0x10 vs 0x11");
@@ -72,7 +72,7 @@ TEST(MergeRefusal, ConfigurationsMustMatch) {
 }
 
 TEST(MergeRefusal, ReportsTheFirstBufferTheReaderRefuses) {
-  const auto x = view(kValues);
+  const auto x = view(kMixedValues);
   const auto good = generate_1DxP(x, true);
   const auto compact = keldrix::core::internal::schema::trie2d::generate_2d_866(x, x, true);
   auto badMarker = good;

@@ -19,6 +19,10 @@
 
 namespace keldrix::test {
 
+// A few values of every kind: both signs, below and above one, NaN and zero.
+inline const std::vector<double> kMixedValues = {1.5, -2.0, 0.25, std::numeric_limits<double>::quiet_NaN(),
+                                                 1e6, 0.0, 3.0};
+
 // Rows of `Dims` columns of one element type.
 template <class T>
 struct Rows {

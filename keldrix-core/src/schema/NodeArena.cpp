@@ -14,9 +14,8 @@ namespace {
 
 // Block sizes double from the first to the largest; those from the huge page up are mapped.
 constexpr unsigned kBlockSizes = 11;
-constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-constexpr std::size_t blockBytes(unsigned size) { return kFirstBlockBytes << size; }
+constexpr std::size_t blockBytes(unsigned size) { return NodeArena::kFirstBlockBytes << size; }
 
 // A released block of one of the smaller sizes is kept, one per size, for the next build: a
 // small build then cuts its nodes from memory it already touched, as allocations of their

@@ -1,11 +1,11 @@
 #pragma once
 
-// Where the memory of trie nodes comes from. A build, and the read of a whole payload, cut
-// their nodes from a NodeArena: blocks that double from 64 KiB to 64 MiB, those of 2 MiB and
-// more mapped on huge-page boundaries with transparent huge pages requested, so that a tree of
-// a gigabyte of nodes takes a few dozen mappings rather than a million allocations, and its
-// nodes lie in sequence. Every other node (one read by a per-level reader, one made by a
-// single-row insertion or by a caller) has an allocation of its own.
+// Where the memory of trie nodes comes from. A build, and the read of a whole payload of 64 KiB or
+// more, cut their nodes from a NodeArena: blocks that double from 64 KiB to 64 MiB, those of 2 MiB
+// and more mapped on huge-page boundaries with transparent huge pages requested, so that a tree of
+// a gigabyte of nodes takes a few dozen mappings rather than a million allocations, and its nodes
+// lie in sequence. Every other node (one of a smaller payload or read by a per-level reader, one
+// made by a single-row insertion or by a caller) has an allocation of its own.
 //
 // One word before each node names the block that holds it, or is null for a node of its own
 // allocation, so that deleting a node works alike for both. A block counts the nodes cut from
@@ -40,6 +40,8 @@ class NodeArena {
   }
 
   static constexpr std::size_t kPrefixBytes = sizeof(ArenaBlock*);
+  // The size of an arena's first block: the least memory a tree cut from an arena holds.
+  static constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
 
  private:
   void openBlock(std::size_t need);

@@ -214,8 +214,8 @@ std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsi
 
 // A whole 1-D payload: the root's subtree, then the end marker.
 template <class Shape>
-std::unique_ptr<typename Shape::Root> readPathPayload(PayloadCursor& in, NodeArena& arena) {
-  auto root = readSubtree<typename Shape::Root>(in, Shape::kPath, 0, true, &arena);
+std::unique_ptr<typename Shape::Root> readPathPayload(PayloadCursor& in, NodeArena* arena) {
+  auto root = readSubtree<typename Shape::Root>(in, Shape::kPath, 0, true, arena);
   if (!root) return nullptr;
   if (!readEndMarker(in)) {
     if constexpr (Shape::kReportsMissingEndMarker) {
@@ -229,9 +229,9 @@ std::unique_ptr<typename Shape::Root> readPathPayload(PayloadCursor& in, NodeAre
 // A whole multi-dimensional payload: the TLE root record, the subtree of every present slot
 // with active dimensions (its depth from the slot's TLE index), then the end marker.
 template <class Shape>
-std::unique_ptr<typename Shape::Root> readTlePayload(PayloadCursor& in, NodeArena& arena) {
+std::unique_ptr<typename Shape::Root> readTlePayload(PayloadCursor& in, NodeArena* arena) {
   using Root = typename Shape::Root;
-  auto root = readRecord<Root>(in, std::bit_width(Root::kSlots - 1), &arena);
+  auto root = readRecord<Root>(in, std::bit_width(Root::kSlots - 1), arena);
   if (!root) return nullptr;
   bool complete = true;
   forEachSetBit(root->presence.words(), [&](std::size_t slot) {
@@ -239,23 +239,28 @@ std::unique_ptr<typename Shape::Root> readTlePayload(PayloadCursor& in, NodeAren
         std::popcount(core::detail::activeMask(static_cast<std::uint32_t>(slot), Shape::kDims)));
     if (!complete || active == 0) return;
     root->children[slot] =
-        readChild<typename Root::Child>(in, Shape::kPaths[active], 0, slot, root->counts[slot], &arena);
+        readChild<typename Root::Child>(in, Shape::kPaths[active], 0, slot, root->counts[slot], arena);
     complete = root->children[slot] != nullptr;
   });
   if (!complete || !readEndMarker(in)) return nullptr;
   return root;
 }
 
-// A whole payload's nodes are cut from one arena: in sequence in memory, and without an
-// allocation each.
+// A whole payload's nodes are cut from one arena, in sequence in memory and without an
+// allocation each, once the payload is as large as the arena's first block; the nodes of a
+// smaller payload are allocated one by one, so that a small tree does not hold a whole block.
 template <class Shape>
 std::unique_ptr<typename Shape::Root> readPayload(PayloadCursor& in) {
+  const auto read = [&](NodeArena* arena) {
+    if constexpr (Shape::kDims == 1) {
+      return readPathPayload<Shape>(in, arena);
+    } else {
+      return readTlePayload<Shape>(in, arena);
+    }
+  };
+  if (in.remaining() < NodeArena::kFirstBlockBytes) return read(nullptr);
   NodeArena arena;
-  if constexpr (Shape::kDims == 1) {
-    return readPathPayload<Shape>(in, arena);
-  } else {
-    return readTlePayload<Shape>(in, arena);
-  }
+  return read(&arena);
 }
 
 }  // namespace keldrix::core::serdes::detail
