@@ -239,6 +239,25 @@ TYPED_TEST(MultiDimensional, SizeCapStopsAfterTheRowThatPassesIt) {
   EXPECT_TRUE(readBack<TypeParam>(buffer, offset));
 }
 
+TYPED_TEST(MultiDimensional, RowsLookedUpAheadInALargeTreeCountAsInASmallOne) {
+  // 5000 rows drawn from 300, so that most find their path made by an earlier row
+  const auto pool = sample(TypeParam::kDims, 300, 11);
+  Columns columns(TypeParam::kDims);
+  std::mt19937_64 random(12);
+  for (int row = 0; row < 5000; ++row) {
+    const auto pick = random() % 300;
+    for (unsigned d = 0; d < TypeParam::kDims; ++d) columns[d].push_back(pool[d][pick]);
+  }
+  std::uint64_t small = 0;
+  std::uint64_t large = builds::kPrefetchTreeBytes;  // as if the tree were large from its first row
+  SpecialCounts smallCounts, largeCounts;
+  const auto direct = buildTree<TypeParam>(columns, small, smallCounts);
+  const auto ahead = buildTree<TypeParam>(columns, large, largeCounts);
+  EXPECT_EQ(large - builds::kPrefetchTreeBytes, small);
+  EXPECT_EQ(builds::writeBuffer<TypeParam>(*ahead, largeCounts, 0),
+            builds::writeBuffer<TypeParam>(*direct, smallCounts, 0));
+}
+
 TYPED_TEST(MultiDimensional, ProcessBufferRefusesOtherConfigurations) {
   const auto buffer = generate<TypeParam>(sample(TypeParam::kDims, 10, 3));
   const auto [root, header] = records::processBufferAs<TypeParam>(buffer, "processBuffer");

@@ -12,8 +12,10 @@
 //
 // While a 1-D trie that can outgrow the second-level cache counts one value, the nodes of
 // values a few ahead are prefetched, the deeper levels for the nearer values, so that every
-// pointer a prefetch follows has already arrived. The multi-dimensional rows are counted
-// without: measured, their prefetches cost more than they saved, clustered or spread.
+// pointer a prefetch follows has already arrived. A multi-dimensional tree, once its nodes
+// pass kPrefetchTreeBytes, has the paths of its rows looked up ahead of their counts, one
+// prefetched level at a time (PathLookahead); a smaller tree stays in cache, and there the
+// lookups cost more than they save.
 
 #include <algorithm>
 #include <array>
@@ -32,6 +34,9 @@ namespace keldrix::core::detail {
 
 // Values ahead of the one being counted whose nodes are prefetched, per level.
 inline constexpr std::int32_t kPrefetchStride = 8;
+
+// The node bytes past which a multi-dimensional tree's rows are looked up ahead (measured).
+inline constexpr std::uint64_t kPrefetchTreeBytes = std::uint64_t{4} << 20;
 
 // The node bytes of a full tree of `Levels` levels from `Node` down.
 template <class Node, unsigned Levels>
@@ -67,12 +72,16 @@ template <class Shape, unsigned Active, unsigned Level, unsigned Target, class N
 }
 
 // Calls prefetch(row ahead, level) for the levels 0 .. Depth - 1 below row i, level L for
-// the row (Depth - L) strides ahead.
+// the row (Depth - L) strides ahead, where that row is one of 0 .. n - 1 (i may start below
+// zero, to fill a pipeline).
 template <unsigned Depth, class Prefetch>
 [[gnu::always_inline]] inline void prefetchAhead(std::int32_t i, std::int32_t n, Prefetch&& prefetch) {
   [&]<unsigned... L>(std::integer_sequence<unsigned, L...>) {
     constexpr std::int32_t kAhead[] = {static_cast<std::int32_t>(kPrefetchStride * (Depth - L))...};
-    ((i + kAhead[L] < n ? prefetch.template operator()<L>(i + kAhead[L]) : void()), ...);
+    ((static_cast<std::uint32_t>(i + kAhead[L]) < static_cast<std::uint32_t>(n)
+          ? prefetch.template operator()<L>(i + kAhead[L])
+          : void()),
+     ...);
   }(std::make_integer_sequence<unsigned, Depth>{});
 }
 
@@ -143,15 +152,88 @@ inline void countRowSpecials(std::uint32_t index, SpecialCounts& counts) {
   }
 }
 
-// Counts a block of keyed rows: each row's specials in their counters and the row under the
-// root slot of its TLE index, its interleaved key descending one level per active value.
-// Returns the index of the row after which the byte total passed the cap, or -1.
+// The node on level `Level` of a path whose level 0 is `Top`.
+template <class Top, unsigned Level>
+struct PathNode {
+  using type = typename PathNode<typename Top::Child, Level - 1>::type;
+};
+
+template <class Top>
+struct PathNode<Top, 0> {
+  using type = Top;
+};
+
+// The paths of a block's rows looked up ahead of their counts, for rows with every value
+// active: a row takes one step per level, kPrefetchStride rows apart, each step one load that
+// the step before prefetched, so that its count finds its last-level node and counts line in
+// cache. A step that finds no node ends the row's lookup; its count then descends as any.
 template <class Shape>
+class PathLookahead {
+ public:
+  static constexpr LevelPath kPath = Shape::kPaths[Shape::kDims];
+  // Rows between a row's first step and its count.
+  static constexpr std::int32_t kAhead = kPrefetchStride * kPath.depth;
+  template <unsigned Level>
+  using Node = typename PathNode<typename Shape::Root::Child, Level>::type;
+  using LastNode = Node<kPath.depth - 1>;
+
+  // Takes, for every level L, the step of row i + kPrefetchStride * (depth - L), where that
+  // row is one of the block's n.
+  [[gnu::always_inline]] void steps(typename Shape::Root& root, const KeyedRows& rows, std::int32_t i,
+                                    std::int32_t n) {
+    prefetchAhead<kPath.depth>(i, n, [&]<unsigned L>(std::int32_t row) __attribute__((always_inline)) {
+      step<L>(root, rows, row);
+    });
+  }
+
+  // The last-level node of row i's path as its steps found it, or null.
+  LastNode* last(std::int32_t i) const { return static_cast<LastNode*>(reached_[i]); }
+
+ private:
+  template <unsigned Level>
+  [[gnu::always_inline]] void step(typename Shape::Root& root, const KeyedRows& rows, std::int32_t row) {
+    const std::uint64_t key = rows.keys[row];
+    Node<Level>* node = nullptr;
+    if constexpr (Level == 0) {
+      if (slotActive(rows.slots[row]) == Shape::kDims) node = root.children[slotIndex(rows.slots[row])].get();
+    } else if (const auto* above = static_cast<Node<Level - 1>*>(reached_[row])) {
+      node = above->children[kPath.slot(key, Level - 1)].get();
+    }
+    reached_[row] = node;
+    if (node == nullptr) return;
+    if constexpr (Level + 1 < kPath.depth) {
+      __builtin_prefetch(&node->children[kPath.slot(key, Level)], 0);
+    } else {
+      __builtin_prefetch(&node->counts[kPath.slot(key, Level)], 1);
+    }
+  }
+
+  std::array<void*, kBlockRows> reached_;
+};
+
+// Counts a block of keyed rows: each row's specials in their counters and the row under the
+// root slot of its TLE index, its interleaved key descending one level per active value;
+// with `Prefetch`, the paths of the rows ahead are looked up first (see PathLookahead).
+// Returns the index of the row after which the byte total passed the cap, or -1.
+template <class Shape, bool Prefetch>
 std::int32_t countKeyedRows(typename Shape::Root& root, const KeyedRows& rows, std::int32_t n, SpecialCounts& counts,
                             std::uint64_t& bytes, NodeArena& arena) {
+  using Lookahead = PathLookahead<Shape>;
+  Lookahead lookahead;
+  if constexpr (Prefetch) {
+    for (std::int32_t i = -Lookahead::kAhead; i < 0; ++i) lookahead.steps(root, rows, i, n);
+  }
   std::uint64_t total = bytes;  // a local, so that it stays in a register
   for (std::int32_t i = 0; i < n; ++i) {
     const std::uint32_t index = slotIndex(rows.slots[i]);
+    if constexpr (Prefetch) {
+      lookahead.steps(root, rows, i, n);
+      if (auto* last = lookahead.last(i)) {
+        root.counts[index] += 1;
+        last->counts[Lookahead::kPath.slot(rows.keys[i], Lookahead::kPath.depth - 1)] += 1;
+        continue;
+      }
+    }
     const std::uint32_t active = slotActive(rows.slots[i]);
     if (active != Shape::kDims) countRowSpecials<Shape>(index, counts);
     // hot: one root slot and one line per level
@@ -181,7 +263,9 @@ template <class Shape, bool DefaultMode>
       keyBlock<typename Shape::template Keying<DefaultMode>>(values, n, words[d].data());
     }
     keyRows<Shape>(words, n, keyed);
-    const std::int32_t stop = countKeyedRows<Shape>(root, keyed, n, counts, bytes, arena);
+    const std::int32_t stop = bytes > kPrefetchTreeBytes
+                                  ? countKeyedRows<Shape, true>(root, keyed, n, counts, bytes, arena)
+                                  : countKeyedRows<Shape, false>(root, keyed, n, counts, bytes, arena);
     if (stop >= 0) return start + stop;
   }
   return -1;
