@@ -152,17 +152,6 @@ inline void countRowSpecials(std::uint32_t index, SpecialCounts& counts) {
   }
 }
 
-// The node on level `Level` of a path whose level 0 is `Top`.
-template <class Top, unsigned Level>
-struct PathNode {
-  using type = typename PathNode<typename Top::Child, Level - 1>::type;
-};
-
-template <class Top>
-struct PathNode<Top, 0> {
-  using type = Top;
-};
-
 // The paths of a block's rows looked up ahead of their counts, for rows with every value
 // active: a row takes one step per level, kPrefetchStride rows apart, each step one load that
 // the step before prefetched, so that its count finds its last-level node and counts line in

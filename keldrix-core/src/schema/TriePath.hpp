@@ -56,6 +56,17 @@ constexpr const LevelPath& pathOf() {
   }
 }
 
+// The node on level `Level` of a path whose level 0 is `Top`.
+template <class Top, unsigned Level>
+struct PathNode {
+  using type = typename PathNode<typename Top::Child, Level - 1>::type;
+};
+
+template <class Top>
+struct PathNode<Top, 0> {
+  using type = Top;
+};
+
 // How a key is counted below the root: on every level (the single-row insertions), or on
 // the last level only (the bulk builds, which sum the levels above once the rows are in, so
 // that a row touches one line per level, and set the last level's presence bits then too).

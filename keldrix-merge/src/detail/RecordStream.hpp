@@ -162,19 +162,11 @@ struct Layout {
   using Root = typename Shape::Root;
   using Top = std::conditional_t<Shape::kDims == 1, Root, typename Root::Child>;
 
-  template <class Node, unsigned Level>
-  struct NodeAt {
-    using type = typename NodeAt<typename Node::Child, Level - 1>::type;
-  };
-  template <class Node>
-  struct NodeAt<Node, 0> {
-    using type = Node;
-  };
-
   static constexpr std::size_t kRootWords = core::detail::PresenceBits<Root::kSlots>::kWords;
   static constexpr unsigned kRootSlotBits = static_cast<unsigned>(std::bit_width(Root::kSlots - 1));
   template <unsigned Level>
-  static constexpr std::size_t kWords = core::detail::PresenceBits<NodeAt<Top, Level>::type::kSlots>::kWords;
+  static constexpr std::size_t kWords =
+      core::detail::PresenceBits<core::detail::PathNode<Top, Level>::type::kSlots>::kWords;
   template <unsigned Active>
   static constexpr core::detail::LevelPath kPath = core::detail::pathOf<Shape, Active>();
 
