@@ -37,6 +37,8 @@ struct ShapeRecords {
 
   // Appends the root record, every subtree and the end marker.
   static void write(const Root& root, std::vector<char>& out);
+  // The same for a tree that is no longer needed: each node is freed once its records are out.
+  static void writeAndFree(std::unique_ptr<Root> root, std::vector<char>& out);
 
   // A whole payload, end marker included; no root when any record is short or corrupt.
   static std::unique_ptr<Root> read(serdes::PayloadCursor& in);

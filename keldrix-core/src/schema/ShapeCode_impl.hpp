@@ -32,6 +32,11 @@ void ShapeRecords<Shape>::write(const Root& root, std::vector<char>& out) {
 }
 
 template <class Shape>
+void ShapeRecords<Shape>::writeAndFree(std::unique_ptr<Root> root, std::vector<char>& out) {
+  serdes::detail::appendPayload<true>(out, *root);
+}
+
+template <class Shape>
 auto ShapeRecords<Shape>::read(serdes::PayloadCursor& in) -> std::unique_ptr<Root> {
   return serdes::detail::readPayload<Shape>(in);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/BinKeys.hpp"
@@ -103,16 +104,29 @@ std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCoun
 // Header (no data types, trie count 0, the five special counts), payload, end marker, and
 // the patch of payload length and CRC. The buffer is reserved once, at the node bytes plus
 // the header, which the serialized form of a built tree stays far below.
-template <class Shape>
-std::vector<char> writeBuffer(const typename Shape::Root& root, const SpecialCounts& counts, std::uint64_t bytes) {
+template <class Shape, class AppendPayload>
+std::vector<char> bufferWith(const SpecialCounts& counts, std::uint64_t bytes, AppendPayload&& appendPayload) {
   const auto header = common::makeHeader(Shape::kWire, {0, 0, 0, 0}, 0, counts.pos_inf, counts.neg_inf,
                                          counts.pos_zero, counts.neg_zero, counts.nan);
   std::vector<char> out;
   out.reserve(bytes + common::kHeaderLength);
   common::serializeHeader(header, out);
-  ShapeRecords<Shape>::write(root, out);
+  appendPayload(out);
   common::finalizeHeader(out, out.size() - common::kHeaderLength);
   return out;
+}
+
+template <class Shape>
+std::vector<char> writeBuffer(const typename Shape::Root& root, const SpecialCounts& counts, std::uint64_t bytes) {
+  return bufferWith<Shape>(counts, bytes, [&](std::vector<char>& out) { ShapeRecords<Shape>::write(root, out); });
+}
+
+// The buffer of a built tree that is not kept: its nodes are freed as they are written.
+template <class Shape>
+std::vector<char> writeBufferAndFree(std::unique_ptr<typename Shape::Root> root, const SpecialCounts& counts,
+                                     std::uint64_t bytes) {
+  return bufferWith<Shape>(
+      counts, bytes, [&](std::vector<char>& out) { ShapeRecords<Shape>::writeAndFree(std::move(root), out); });
 }
 
 // The single-value insertion behind the named 1-D insert functions: every level is counted.
@@ -133,21 +147,21 @@ void insertNamedRow(typename Shape::Root* root, std::uint64_t key, std::uint32_t
   insertTleRowChecked<Shape>(*root, key, index, mask, bytes);
 }
 
-// Builds and writes a whole buffer; the tree is freed before the buffer is returned.
+// Builds and writes a whole buffer; the tree is freed as it is written.
 template <class Shape>
 std::vector<char> generate1D(const FPHArray& array, bool default_mode) {
   SpecialCounts counts;
   std::uint64_t bytes = 0;
-  const auto root = ShapeBuild<Shape>::build(bytes, counts, default_mode, {array});
-  return writeBuffer<Shape>(*root, counts, bytes);
+  auto root = ShapeBuild<Shape>::build(bytes, counts, default_mode, {array});
+  return writeBufferAndFree<Shape>(std::move(root), counts, bytes);
 }
 
 template <class Shape, class... Arrays>
 std::vector<char> generateTle(bool default_mode, const Arrays&... arrays) {
   SpecialCounts counts;
   std::uint64_t bytes = 0;
-  const auto root = ShapeBuild<Shape>::build(bytes, counts, default_mode, {arrays...});
-  return writeBuffer<Shape>(*root, counts, bytes);
+  auto root = ShapeBuild<Shape>::build(bytes, counts, default_mode, {arrays...});
+  return writeBufferAndFree<Shape>(std::move(root), counts, bytes);
 }
 
 }  // namespace keldrix::core::detail

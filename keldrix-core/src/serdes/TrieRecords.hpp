@@ -56,21 +56,27 @@ void appendRecord(std::vector<char>& out, const Node& node) {
   packer.finish();
 }
 
-template <class Node>
-void appendSubtree(std::vector<char>& out, const Node& node) {
+// A node's record, then its children's subtrees. With `Release`, each child is freed as soon
+// as its subtree is written, while its nodes are still in cache: a tree written once, as a
+// build's is, then needs no walk of its own to be freed.
+template <bool Release = false, class Node>
+void appendSubtree(std::vector<char>& out, Node& node) {
   appendRecord(out, node);
   if constexpr (HasChildren<Node>) {
     core::detail::prefetchChildren(node);
     forEachSetBit(node.presence.words(), [&](std::size_t slot) {
-      if (const auto& child = node.children[slot]) appendSubtree(out, *child);
+      auto& child = node.children[slot];
+      if (!child) return;
+      appendSubtree<Release>(out, *child);
+      if constexpr (Release) child.reset();
     });
   }
 }
 
 // Root record, every subtree, end marker.
-template <class Root>
-void appendPayload(std::vector<char>& out, const Root& root) {
-  appendSubtree(out, root);
+template <bool Release = false, class Root>
+void appendPayload(std::vector<char>& out, Root& root) {
+  appendSubtree<Release>(out, root);
   appendEndMarker(out);
 }
 
