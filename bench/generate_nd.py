@@ -32,7 +32,7 @@ import numpy as np
 
 CONFIGURATIONS = {2: ("2DxF", "2DxP"), 3: ("3DxF", "3DxP", "3DxPc"), 4: ("4DxF", "4DxP", "4DxPc")}
 DENSE_BINS = {2: 64, 3: 64, 4: 16}
-BASELINE = os.path.join(os.path.dirname(__file__), "..", "build", "release", "bench", "bench-allocation-baseline")
+BASELINE = os.path.join(os.path.dirname(__file__), "..", "build", "bench", "bench", "bench-allocation-baseline")
 
 
 def clustered(rows, dims, seed):
