@@ -217,6 +217,7 @@ std::int32_t countKeyedRows(typename Shape::Root& root, const KeyedRows& rows, s
     const std::uint32_t index = slotIndex(rows.slots[i]);
     if constexpr (Prefetch) {
       lookahead.steps(root, rows, i, n);
+      // A path found whole makes no node: the byte total stands.
       if (auto* last = lookahead.last(i)) {
         root.counts[index] += 1;
         last->counts[Lookahead::kPath.slot(rows.keys[i], Lookahead::kPath.depth - 1)] += 1;
