@@ -62,9 +62,10 @@ std::vector<char> generate(const Columns& columns, bool mode = true) {
 }
 
 template <class Shape>
-std::unique_ptr<typename Shape::Root> buildTree(const Columns& columns, std::uint64_t& bytes, SpecialCounts& counts) {
+std::unique_ptr<typename Shape::Root> buildTree(const Columns& columns, std::uint64_t& bytes, SpecialCounts& counts,
+                                               bool mode = true) {
   return withViews<Shape>(
-      columns, [&](const auto&... arrays) { return builds::ShapeBuild<Shape>::build(bytes, counts, true, {arrays...}); });
+      columns, [&](const auto&... arrays) { return builds::ShapeBuild<Shape>::build(bytes, counts, mode, {arrays...}); });
 }
 
 template <class Shape>
@@ -117,10 +118,14 @@ TYPED_TEST(MultiDimensional, EmptyArraysGiveAnEmptyRoot) {
   EXPECT_EQ(bytes, sizeof(typename TypeParam::Root));
 }
 
-TYPED_TEST(MultiDimensional, ReadThenWriteGivesTheSameBytes) {
+TYPED_TEST(MultiDimensional, GeneratedBufferIsTheBuiltTreeWrittenAndReadsBackToIt) {
   const auto columns = sample(TypeParam::kDims, 5000, 11);
   for (bool mode : {true, false}) {
+    // Generation sums the tree's levels as it writes them; the build sums them first.
     const auto buffer = generate<TypeParam>(columns, mode);
+    SpecialCounts built;
+    std::uint64_t bytes = 0;
+    EXPECT_EQ(builds::writeBuffer<TypeParam>(*buildTree<TypeParam>(columns, bytes, built, mode), built, bytes), buffer);
     const auto header = deserializeHeader(buffer);
     EXPECT_EQ(header.config, TypeParam::kWire);
     EXPECT_EQ(header.neg_zero_count, 0u);

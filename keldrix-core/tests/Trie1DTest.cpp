@@ -109,10 +109,14 @@ TYPED_TEST(OneDimensional, SameValuesInEveryElementTypeGiveTheSameBytes) {
   }
 }
 
-TYPED_TEST(OneDimensional, ReadThenWriteGivesTheSameBytes) {
+TYPED_TEST(OneDimensional, GeneratedBufferIsTheBuiltTreeWrittenAndReadsBackToIt) {
   const auto values = lognormalSample(20000, 7);
   for (bool mode : {true, false}) {
+    // Generation sums the tree's levels as it writes them; the build sums them first.
     const auto buffer = TypeParam::generate(view(values), mode);
+    SpecialCounts built;
+    std::uint64_t bytes = 0;
+    EXPECT_EQ(TypeParam::serialize(TypeParam::build(built, bytes, view(values), mode), built, bytes), buffer);
     const auto header = deserializeHeader(buffer);
     EXPECT_EQ(header.payload_length, buffer.size() - 49);
     std::uint64_t offset = 49;

@@ -29,6 +29,10 @@ struct ShapeBuild {
   // are added to `bytes`, which the build does not reset.
   static std::unique_ptr<Root> build(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
                                      const std::array<FPHArray, Shape::kDims>& arrays);
+  // The same tree counted on its last level (and a multi-dimensional root) only, the levels
+  // between left unsummed for ShapeRecords::writeCountedAndFree.
+  static std::unique_ptr<Root> count(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
+                                     const std::array<FPHArray, Shape::kDims>& arrays);
 };
 
 template <class Shape>
@@ -37,8 +41,10 @@ struct ShapeRecords {
 
   // Appends the root record, every subtree and the end marker.
   static void write(const Root& root, std::vector<char>& out);
-  // The same for a tree that is no longer needed: each node is freed once its records are out.
-  static void writeAndFree(std::unique_ptr<Root> root, std::vector<char>& out);
+  // The same for a counted tree that is no longer needed (see ShapeBuild::count): the levels
+  // between are summed as their records are written, and each node is freed once its
+  // records are out.
+  static void writeCountedAndFree(std::unique_ptr<Root> root, std::vector<char>& out);
 
   // A whole payload, end marker included; no root when any record is short or corrupt.
   static std::unique_ptr<Root> read(serdes::PayloadCursor& in);

@@ -27,13 +27,27 @@ auto ShapeBuild<Shape>::build(std::uint64_t& bytes, SpecialCounts& counts, bool 
 }
 
 template <class Shape>
+auto ShapeBuild<Shape>::count(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
+                              const std::array<FPHArray, Shape::kDims>& arrays) -> std::unique_ptr<Root> {
+  return std::apply(
+      [&](const auto&... each) {
+        if constexpr (Shape::kDims == 1) {
+          return count1D<Shape>(counts, bytes, each..., default_mode);
+        } else {
+          return countTle<Shape>(bytes, counts, default_mode, each...);
+        }
+      },
+      arrays);
+}
+
+template <class Shape>
 void ShapeRecords<Shape>::write(const Root& root, std::vector<char>& out) {
   serdes::detail::appendPayload(out, root);
 }
 
 template <class Shape>
-void ShapeRecords<Shape>::writeAndFree(std::unique_ptr<Root> root, std::vector<char>& out) {
-  serdes::detail::appendPayload<true>(out, *root);
+void ShapeRecords<Shape>::writeCountedAndFree(std::unique_ptr<Root> root, std::vector<char>& out) {
+  serdes::detail::appendCountedPayload<Shape>(out, *root);
 }
 
 template <class Shape>

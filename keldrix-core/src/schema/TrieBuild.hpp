@@ -57,10 +57,11 @@ inline std::string rowValueText(const FPHArray& array, std::int32_t row) {
   return withTypedElements(array, [&](const auto* values) { return elementText(values[row]); });
 }
 
-// The build of a 1-D trie. The byte total starts at the root's charge, whatever the caller
-// held in it before. `Cap` is the size cap; only tests lower it.
+// The count of a 1-D trie's values on its last level; the levels above are left to sum (see
+// build1D). The byte total starts at the root's charge, whatever the caller held in it
+// before. `Cap` is the size cap; only tests lower it.
 template <class Shape, std::uint64_t Cap = kTrieSizeCap>
-std::unique_ptr<typename Shape::Root> build1D(SpecialCounts& counts, std::uint64_t& bytes, const FPHArray& array,
+std::unique_ptr<typename Shape::Root> count1D(SpecialCounts& counts, std::uint64_t& bytes, const FPHArray& array,
                                               bool default_mode) {
   using Root = typename Shape::Root;
   NodeArena arena;
@@ -72,6 +73,14 @@ std::unique_ptr<typename Shape::Root> build1D(SpecialCounts& counts, std::uint64
                      : countValues<Shape, false, Cap>(*root, values, array.length, counts, bytes, arena);
     if (stop >= 0) KELDRIX_REPORT_SIZE_CAP_STOP(stop, elementText(values[stop]));
   });
+  return root;
+}
+
+// The build of a 1-D trie: its count, then the sums of the levels above the last.
+template <class Shape, std::uint64_t Cap = kTrieSizeCap>
+std::unique_ptr<typename Shape::Root> build1D(SpecialCounts& counts, std::uint64_t& bytes, const FPHArray& array,
+                                              bool default_mode) {
+  auto root = count1D<Shape, Cap>(counts, bytes, array, default_mode);
   sumPathCounts<Shape, 1, 0>(*root);
   return root;
 }
@@ -81,9 +90,11 @@ void requireEqualLengths(const FPHArray& first, const Arrays&... rest) {
   if (((rest.length != first.length) || ...)) throw std::invalid_argument("Dimensions must be of equal length");
 }
 
-// The build of a multi-dimensional trie; the root's charge is added to the byte total.
+// The count of a multi-dimensional trie's rows on the root and the last level of each path;
+// the levels between are left to sum (see buildTle). The root's charge is added to the byte
+// total.
 template <class Shape, class... Arrays>
-std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
+std::unique_ptr<typename Shape::Root> countTle(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
                                                const FPHArray& first, const Arrays&... rest) {
   static_assert(sizeof...(Arrays) + 1 == Shape::kDims);
   using Root = typename Shape::Root;
@@ -97,6 +108,14 @@ std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCoun
   const std::int32_t stop = default_mode ? countRows<Shape, true>(*root, columns, first.length, counts, bytes, arena)
                                          : countRows<Shape, false>(*root, columns, first.length, counts, bytes, arena);
   if (stop >= 0) KELDRIX_REPORT_SIZE_CAP_STOP(stop, rowValueText(first, stop), rowValueText(rest, stop)...);
+  return root;
+}
+
+// The build of a multi-dimensional trie: its count, then the sums of the levels between.
+template <class Shape, class... Arrays>
+std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
+                                               const FPHArray& first, const Arrays&... rest) {
+  auto root = countTle<Shape>(bytes, counts, default_mode, first, rest...);
   sumTleCounts<Shape>(*root);
   return root;
 }
@@ -121,12 +140,12 @@ std::vector<char> writeBuffer(const typename Shape::Root& root, const SpecialCou
   return bufferWith<Shape>(counts, bytes, [&](std::vector<char>& out) { ShapeRecords<Shape>::write(root, out); });
 }
 
-// The buffer of a built tree that is not kept: its nodes are freed as they are written.
+// The buffer of a counted tree that is not kept (see ShapeRecords::writeCountedAndFree).
 template <class Shape>
-std::vector<char> writeBufferAndFree(std::unique_ptr<typename Shape::Root> root, const SpecialCounts& counts,
-                                     std::uint64_t bytes) {
+std::vector<char> writeCountedBufferAndFree(std::unique_ptr<typename Shape::Root> root, const SpecialCounts& counts,
+                                            std::uint64_t bytes) {
   return bufferWith<Shape>(
-      counts, bytes, [&](std::vector<char>& out) { ShapeRecords<Shape>::writeAndFree(std::move(root), out); });
+      counts, bytes, [&](std::vector<char>& out) { ShapeRecords<Shape>::writeCountedAndFree(std::move(root), out); });
 }
 
 // The single-value insertion behind the named 1-D insert functions: every level is counted.
@@ -147,21 +166,21 @@ void insertNamedRow(typename Shape::Root* root, std::uint64_t key, std::uint32_t
   insertTleRowChecked<Shape>(*root, key, index, mask, bytes);
 }
 
-// Builds and writes a whole buffer; the tree is freed as it is written.
+// Counts and writes a whole buffer; the tree is summed and freed as it is written.
 template <class Shape>
 std::vector<char> generate1D(const FPHArray& array, bool default_mode) {
   SpecialCounts counts;
   std::uint64_t bytes = 0;
-  auto root = ShapeBuild<Shape>::build(bytes, counts, default_mode, {array});
-  return writeBufferAndFree<Shape>(std::move(root), counts, bytes);
+  auto root = ShapeBuild<Shape>::count(bytes, counts, default_mode, {array});
+  return writeCountedBufferAndFree<Shape>(std::move(root), counts, bytes);
 }
 
 template <class Shape, class... Arrays>
 std::vector<char> generateTle(bool default_mode, const Arrays&... arrays) {
   SpecialCounts counts;
   std::uint64_t bytes = 0;
-  auto root = ShapeBuild<Shape>::build(bytes, counts, default_mode, {arrays...});
-  return writeBufferAndFree<Shape>(std::move(root), counts, bytes);
+  auto root = ShapeBuild<Shape>::count(bytes, counts, default_mode, {arrays...});
+  return writeCountedBufferAndFree<Shape>(std::move(root), counts, bytes);
 }
 
 }  // namespace keldrix::core::detail

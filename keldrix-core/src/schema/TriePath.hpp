@@ -134,6 +134,16 @@ std::uint64_t sumPathCounts(Node& node) {
   }
 }
 
+// Calls visit.template operator()<Active>() with the number of active dimensions, 1 or more,
+// of a multi-dimensional root slot's TLE index; nothing for a slot without any.
+template <class Shape, class Visit>
+void visitActivePath(std::uint32_t index, Visit&& visit) {
+  const auto active = static_cast<unsigned>(std::popcount(activeMask(index, Shape::kDims)));
+  [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
+    ((active == A + 1 ? visit.template operator()<A + 1>() : void()), ...);
+  }(std::make_integer_sequence<unsigned, Shape::kDims>{});
+}
+
 // The multi-dimensional form: the root's presence bits from its counts, and the subtree of
 // every root slot with active dimensions.
 template <class Shape>
@@ -142,11 +152,8 @@ void sumTleCounts(typename Shape::Root& root) {
   forEachSetBit(root.presence.words(), [&](std::size_t slot) {
     auto* child = root.children[slot].get();
     if (child == nullptr) return;
-    const std::uint32_t mask = activeMask(static_cast<std::uint32_t>(slot), Shape::kDims);
-    const auto active = static_cast<unsigned>(std::popcount(mask));
-    [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
-      ((active == A + 1 ? static_cast<void>(sumPathCounts<Shape, A + 1, 0>(*child)) : void()), ...);
-    }(std::make_integer_sequence<unsigned, Shape::kDims>{});
+    visitActivePath<Shape>(static_cast<std::uint32_t>(slot),
+                           [&]<unsigned Active>() { sumPathCounts<Shape, Active, 0>(*child); });
   });
 }
 

@@ -43,40 +43,95 @@ using core::detail::HasPresence;
 using core::detail::LevelPath;
 using core::detail::NodeArena;
 
-// The record's bitmap, then the counts of its present slots; a node's present slots are
-// exactly its non-zero counts, so only they are visited.
-template <class Node>
-void appendRecord(std::vector<char>& out, const Node& node) {
-  const auto words = core::detail::presenceWords(node);
+// A record of the given presence words and counts: the bitmap, then the counts of the present
+// slots; a node's present slots are exactly its non-zero counts, so only they are visited.
+template <std::size_t Words, std::size_t Slots>
+void appendRecordOf(std::vector<char>& out, const std::array<std::uint64_t, Words>& words,
+                    const std::array<std::uint32_t, Slots>& counts) {
   appendBitmapWords(out, words.data(), words.size());
   std::uint32_t largest = 0;
-  forEachSetBit(words, [&](std::size_t slot) { largest = std::max(largest, node.counts[slot]); });
+  forEachSetBit(words, [&](std::size_t slot) { largest = std::max(largest, counts[slot]); });
   CountPacker packer(out, largest);
-  forEachSetBit(words, [&](std::size_t slot) { packer.add(node.counts[slot]); });
+  forEachSetBit(words, [&](std::size_t slot) { packer.add(counts[slot]); });
   packer.finish();
 }
 
-// A node's record, then its children's subtrees. With `Release`, each child is freed as soon
-// as its subtree is written, while its nodes are still in cache: a tree written once, as a
-// build's is, then needs no walk of its own to be freed.
-template <bool Release = false, class Node>
-void appendSubtree(std::vector<char>& out, Node& node) {
+template <class Node>
+void appendRecord(std::vector<char>& out, const Node& node) {
+  appendRecordOf(out, core::detail::presenceWords(node), node.counts);
+}
+
+// A node's record, then its children's subtrees.
+template <class Node>
+void appendSubtree(std::vector<char>& out, const Node& node) {
   appendRecord(out, node);
   if constexpr (HasChildren<Node>) {
     core::detail::prefetchChildren(node);
     forEachSetBit(node.presence.words(), [&](std::size_t slot) {
-      auto& child = node.children[slot];
-      if (!child) return;
-      appendSubtree<Release>(out, *child);
-      if constexpr (Release) child.reset();
+      if (const auto* child = node.children[slot].get()) appendSubtree(out, *child);
     });
   }
 }
 
 // Root record, every subtree, end marker.
-template <bool Release = false, class Root>
-void appendPayload(std::vector<char>& out, Root& root) {
-  appendSubtree<Release>(out, root);
+template <class Root>
+void appendPayload(std::vector<char>& out, const Root& root) {
+  appendSubtree(out, root);
+  appendEndMarker(out);
+}
+
+// The subtree of a node on level `Level` of a counted tree, whose counts above the path's last
+// level are not yet summed (see ShapeBuild::count); returns the sum of the node's counts. The
+// subtree of each child is written first, its sum becoming the node's count of the slot, and
+// the child freed; the node's record then goes in front of them, through `record`. So each
+// last-level node is read once, for its sum and its record together, and a tree far larger
+// than the cache is walked once rather than twice; the bytes moved to make room are those
+// of the subtree's records, a fraction of its nodes'.
+template <class Shape, unsigned Active, unsigned Level, class Node>
+std::uint64_t appendCountedSubtree(std::vector<char>& out, std::vector<char>& record, Node& node) {
+  constexpr LevelPath kPath = core::detail::pathOf<Shape, Active>();
+  if constexpr (Level + 1 < kPath.depth) {
+    const auto start = static_cast<std::ptrdiff_t>(out.size());
+    std::uint64_t total = 0;
+    core::detail::prefetchChildren(node);
+    forEachSetBit(node.presence.words(), [&](std::size_t slot) {
+      auto& child = node.children[slot];
+      node.counts[slot] = static_cast<std::uint32_t>(appendCountedSubtree<Shape, Active, Level + 1>(out, record, *child));
+      total += node.counts[slot];
+      child.reset();
+    });
+    record.clear();
+    appendRecord(record, node);
+    out.insert(out.begin() + start, record.begin(), record.end());
+    return total;
+  } else {
+    const auto scan = core::detail::scanCounts(node.counts);
+    appendRecordOf(out, scan.words, node.counts);
+    return scan.sum;
+  }
+}
+
+// The payload of a counted tree: root record, every subtree, end marker. A multi-dimensional
+// root holds its own counts, so its record comes first and each root slot's subtree follows
+// on the path of its active dimensions.
+template <class Shape>
+void appendCountedPayload(std::vector<char>& out, typename Shape::Root& root) {
+  std::vector<char> record;
+  if constexpr (Shape::kDims == 1) {
+    appendCountedSubtree<Shape, 1, 0>(out, record, root);
+  } else {
+    root.presence.words() = core::detail::scanCounts(root.counts).words;
+    appendRecord(out, root);
+    core::detail::prefetchChildren(root);
+    forEachSetBit(root.presence.words(), [&](std::size_t slot) {
+      auto& child = root.children[slot];
+      if (!child) return;
+      core::detail::visitActivePath<Shape>(static_cast<std::uint32_t>(slot), [&]<unsigned Active>() {
+        appendCountedSubtree<Shape, Active, 0>(out, record, *child);
+      });
+      child.reset();
+    });
+  }
   appendEndMarker(out);
 }
 
