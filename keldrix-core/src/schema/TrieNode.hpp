@@ -138,6 +138,14 @@ void prefetchChildren(const Node& node) {
   });
 }
 
+// Frees a node whose children are freed already, without the destructor's walk of its child
+// pointers, null by now: a cold walk, when the node is one of a large tree freed as it is
+// written. Ending the node's life so is sound because that walk is all its destructor does.
+template <class Node>
+void releaseEmptied(std::unique_ptr<Node>& node) noexcept {
+  Node::operator delete(node.release());
+}
+
 template <class Node>
 std::uint64_t countSum(const Node& node) {
   std::uint64_t total = 0;

@@ -98,7 +98,7 @@ std::uint64_t appendCountedSubtree(std::vector<char>& out, std::vector<char>& re
       auto& child = node.children[slot];
       node.counts[slot] = static_cast<std::uint32_t>(appendCountedSubtree<Shape, Active, Level + 1>(out, record, *child));
       total += node.counts[slot];
-      child.reset();
+      core::detail::releaseEmptied(child);
     });
     record.clear();
     appendRecord(record, node);
@@ -129,7 +129,7 @@ void appendCountedPayload(std::vector<char>& out, typename Shape::Root& root) {
       core::detail::visitActivePath<Shape>(static_cast<std::uint32_t>(slot), [&]<unsigned Active>() {
         appendCountedSubtree<Shape, Active, 0>(out, record, *child);
       });
-      child.reset();
+      core::detail::releaseEmptied(child);
     });
   }
   appendEndMarker(out);
