@@ -15,15 +15,9 @@ namespace keldrix::core::detail {
 template <class Shape>
 auto ShapeBuild<Shape>::build(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
                               const std::array<FPHArray, Shape::kDims>& arrays) -> std::unique_ptr<Root> {
-  return std::apply(
-      [&](const auto&... each) {
-        if constexpr (Shape::kDims == 1) {
-          return build1D<Shape>(counts, bytes, each..., default_mode);
-        } else {
-          return buildTle<Shape>(bytes, counts, default_mode, each...);
-        }
-      },
-      arrays);
+  auto root = count(bytes, counts, default_mode, arrays);
+  sumCountedTree<Shape>(*root);
+  return root;
 }
 
 template <class Shape>

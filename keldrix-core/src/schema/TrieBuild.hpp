@@ -81,7 +81,7 @@ template <class Shape, std::uint64_t Cap = kTrieSizeCap>
 std::unique_ptr<typename Shape::Root> build1D(SpecialCounts& counts, std::uint64_t& bytes, const FPHArray& array,
                                               bool default_mode) {
   auto root = count1D<Shape, Cap>(counts, bytes, array, default_mode);
-  sumPathCounts<Shape, 1, 0>(*root);
+  sumCountedTree<Shape>(*root);
   return root;
 }
 
@@ -116,7 +116,7 @@ template <class Shape, class... Arrays>
 std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
                                                const FPHArray& first, const Arrays&... rest) {
   auto root = countTle<Shape>(bytes, counts, default_mode, first, rest...);
-  sumTleCounts<Shape>(*root);
+  sumCountedTree<Shape>(*root);
   return root;
 }
 

@@ -157,6 +157,16 @@ void sumTleCounts(typename Shape::Root& root) {
   });
 }
 
+// Sums the levels of a tree counted on its last level only.
+template <class Shape>
+void sumCountedTree(typename Shape::Root& root) {
+  if constexpr (Shape::kDims == 1) {
+    sumPathCounts<Shape, 1, 0>(root);
+  } else {
+    sumTleCounts<Shape>(root);
+  }
+}
+
 // hot: counts one row of a multi-dimensional trie in the root slot of its TLE index; only a
 // row with active dimensions descends, along the path for their number. Counting on the last
 // level only, the root's presence bits are left to sumTleCounts.
