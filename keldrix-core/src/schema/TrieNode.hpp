@@ -146,6 +146,14 @@ void releaseEmptied(std::unique_ptr<Node>& node) noexcept {
   Node::operator delete(node.release());
 }
 
+// The sum of a node's counts of its present slots.
+template <class Node>
+std::uint64_t presentSum(const Node& node) {
+  std::uint64_t total = 0;
+  forEachSetBit(node.presence.words(), [&](std::size_t slot) { total += node.counts[slot]; });
+  return total;
+}
+
 template <class Node>
 std::uint64_t countSum(const Node& node) {
   std::uint64_t total = 0;

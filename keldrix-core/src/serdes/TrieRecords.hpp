@@ -104,6 +104,9 @@ std::uint64_t appendCountedSubtree(std::vector<char>& out, std::vector<char>& re
     appendRecord(record, node);
     out.insert(out.begin() + start, record.begin(), record.end());
     return total;
+  } else if constexpr (HasPresence<Node>) {
+    appendRecord(out, node);
+    return core::detail::presentSum(node);
   } else {
     const auto scan = core::detail::scanCounts(node.counts);
     appendRecordOf(out, scan.words, node.counts);
