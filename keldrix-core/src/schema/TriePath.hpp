@@ -69,9 +69,8 @@ struct PathNode<Top, 0> {
 
 // How a key is counted below the root: on every level (the single-row insertions), or on
 // the last level only (the bulk builds, which sum the levels above once the rows are in, so
-// that a row touches one line per level). Either way a last-level node with presence bits
-// has a slot's bit set as the slot counts, so that its non-zero counts are found without a
-// scan of them all.
+// that a row touches one line per level; kPresenceWhileCounting says when they set the last
+// level's presence bits).
 enum class Counting { EveryLevel, LastLevel };
 
 // A node made zero-filled: cut from the build's arena, or without one an allocation of its own.
@@ -94,17 +93,18 @@ inline typename Node::Child& childOf(Node& node, std::size_t slot, std::uint64_t
   return *child;
 }
 
-// Counts one value in a last-level slot, setting the slot's presence bit where the node has
-// them (without a branch: setting it again changes nothing).
+// Counts one value of a bulk count in a last-level slot, setting the slot's presence bit where
+// the count keeps them (without a branch: setting it again changes nothing).
 template <class Node>
 [[gnu::always_inline]] inline void countSlot(Node& node, std::size_t slot) {
   node.counts[slot] += 1;
-  if constexpr (HasPresence<Node>) node.presence.set(slot);
+  if constexpr (kPresenceWhileCounting<Node>) node.presence.set(slot);
 }
 
 // hot: counts one key on its path from `node` (at `Level`) down, making the missing nodes of
 // the path. The path is known at compile time, so every slice is a constant shift and mask.
-// Below the last level nothing is made.
+// Counting on every level, a last-level slot's presence bit is set when its count becomes
+// non-zero; below the last level nothing is made.
 template <class Shape, Counting How, unsigned Active, unsigned Level, class Node>
 inline void countKey(Node& node, std::uint64_t key, std::uint64_t& bytes, NodeArena* arena) {
   constexpr LevelPath kPath = pathOf<Shape, Active>();
@@ -113,13 +113,16 @@ inline void countKey(Node& node, std::uint64_t key, std::uint64_t& bytes, NodeAr
     static_assert(HasChildren<Node>, "a level above the last of its path has children");
     if constexpr (How == Counting::EveryLevel) node.counts[slot] += 1;
     countKey<Shape, How, Active, Level + 1>(childOf(node, slot, bytes, arena), key, bytes, arena);
+  } else if constexpr (How == Counting::EveryLevel && HasPresence<Node>) {
+    if (node.counts[slot]++ == 0) node.presence.set(slot);
   } else {
     countSlot(node, slot);
   }
 }
 
 // After a bulk build: sets every count above the last level of a path to the sum of its
-// child's counts, and returns the sum of the node's own counts.
+// child's counts and the last level's presence bits, and returns the sum of the node's own
+// counts.
 template <class Shape, unsigned Active, unsigned Level, class Node>
 std::uint64_t sumPathCounts(Node& node) {
   constexpr LevelPath kPath = pathOf<Shape, Active>();
@@ -132,6 +135,7 @@ std::uint64_t sumPathCounts(Node& node) {
     });
     return total;
   } else if constexpr (HasPresence<Node>) {
+    node.presence.words() = countedPresenceWords(node);
     return presentSum(node);
   } else {
     return countSum(node);

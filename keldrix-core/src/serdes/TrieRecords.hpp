@@ -45,20 +45,26 @@ using core::detail::NodeArena;
 
 // A record of the given presence words and counts: the bitmap, then the counts of the present
 // slots; a node's present slots are exactly its non-zero counts, so only they are visited.
+// Returns the sum of the counts.
 template <std::size_t Words, std::size_t Slots>
-void appendRecordOf(std::vector<char>& out, const std::array<std::uint64_t, Words>& words,
-                    const std::array<std::uint32_t, Slots>& counts) {
+std::uint64_t appendRecordOf(std::vector<char>& out, const std::array<std::uint64_t, Words>& words,
+                             const std::array<std::uint32_t, Slots>& counts) {
   appendBitmapWords(out, words.data(), words.size());
   std::uint32_t largest = 0;
-  forEachSetBit(words, [&](std::size_t slot) { largest = std::max(largest, counts[slot]); });
+  std::uint64_t sum = 0;
+  forEachSetBit(words, [&](std::size_t slot) {
+    largest = std::max(largest, counts[slot]);
+    sum += counts[slot];
+  });
   CountPacker packer(out, largest);
   forEachSetBit(words, [&](std::size_t slot) { packer.add(counts[slot]); });
   packer.finish();
+  return sum;
 }
 
 template <class Node>
-void appendRecord(std::vector<char>& out, const Node& node) {
-  appendRecordOf(out, core::detail::presenceWords(node), node.counts);
+std::uint64_t appendRecord(std::vector<char>& out, const Node& node) {
+  return appendRecordOf(out, core::detail::presenceWords(node), node.counts);
 }
 
 // A node's record, then its children's subtrees.
@@ -104,13 +110,8 @@ std::uint64_t appendCountedSubtree(std::vector<char>& out, std::vector<char>& re
     appendRecord(record, node);
     out.insert(out.begin() + start, record.begin(), record.end());
     return total;
-  } else if constexpr (HasPresence<Node>) {
-    appendRecord(out, node);
-    return core::detail::presentSum(node);
   } else {
-    const auto scan = core::detail::scanCounts(node.counts);
-    appendRecordOf(out, scan.words, node.counts);
-    return scan.sum;
+    return appendRecordOf(out, core::detail::countedPresenceWords(node), node.counts);
   }
 }
 
