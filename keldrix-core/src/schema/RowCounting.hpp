@@ -220,7 +220,7 @@ std::int32_t countKeyedRows(typename Shape::Root& root, const KeyedRows& rows, s
       // A path found whole makes no node: the byte total stands.
       if (auto* last = lookahead.last(i)) {
         root.counts[index] += 1;
-        countSlot(*last, Lookahead::kPath.slot(rows.keys[i], Lookahead::kPath.depth - 1));
+        last->counts[Lookahead::kPath.slot(rows.keys[i], Lookahead::kPath.depth - 1)] += 1;
         continue;
       }
     }

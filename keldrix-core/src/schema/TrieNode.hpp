@@ -128,20 +128,6 @@ typename PresenceBits<Node::kSlots>::Words presenceWords(const Node& node) {
   }
 }
 
-// Whether a bulk count sets a last-level node's presence bits as it counts. It does where the
-// node's counts span many lines, so that a sparse node's sum and record read its present
-// counts only; not where a scan of the few lines of counts costs less than touching the
-// presence words once per value.
-template <class Node>
-inline constexpr bool kPresenceWhileCounting = HasPresence<Node> && Node::kSlots >= 256;
-
-// The presence words of a last-level node of a bulk count (see kPresenceWhileCounting).
-template <class Node>
-typename PresenceBits<Node::kSlots>::Words countedPresenceWords(const Node& node) {
-  constexpr bool kUnset = HasPresence<Node> && !kPresenceWhileCounting<Node>;
-  return kUnset ? scanCounts(node.counts).words : presenceWords(node);
-}
-
 // Starts the first line of every child of a node on its way to the cache: a walk of a large
 // tree (its sums, its records) then finds the children of a node arriving together rather
 // than waits for each in turn.
@@ -158,14 +144,6 @@ void prefetchChildren(const Node& node) {
 template <class Node>
 void releaseEmptied(std::unique_ptr<Node>& node) noexcept {
   Node::operator delete(node.release());
-}
-
-// The sum of a node's counts of its present slots.
-template <class Node>
-std::uint64_t presentSum(const Node& node) {
-  std::uint64_t total = 0;
-  forEachSetBit(node.presence.words(), [&](std::size_t slot) { total += node.counts[slot]; });
-  return total;
 }
 
 template <class Node>

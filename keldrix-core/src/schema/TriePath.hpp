@@ -69,8 +69,7 @@ struct PathNode<Top, 0> {
 
 // How a key is counted below the root: on every level (the single-row insertions), or on
 // the last level only (the bulk builds, which sum the levels above once the rows are in, so
-// that a row touches one line per level; kPresenceWhileCounting says when they set the last
-// level's presence bits).
+// that a row touches one line per level, and set the last level's presence bits then too).
 enum class Counting { EveryLevel, LastLevel };
 
 // A node made zero-filled: cut from the build's arena, or without one an allocation of its own.
@@ -93,14 +92,6 @@ inline typename Node::Child& childOf(Node& node, std::size_t slot, std::uint64_t
   return *child;
 }
 
-// Counts one value of a bulk count in a last-level slot, setting the slot's presence bit where
-// the count keeps them (without a branch: setting it again changes nothing).
-template <class Node>
-[[gnu::always_inline]] inline void countSlot(Node& node, std::size_t slot) {
-  node.counts[slot] += 1;
-  if constexpr (kPresenceWhileCounting<Node>) node.presence.set(slot);
-}
-
 // hot: counts one key on its path from `node` (at `Level`) down, making the missing nodes of
 // the path. The path is known at compile time, so every slice is a constant shift and mask.
 // Counting on every level, a last-level slot's presence bit is set when its count becomes
@@ -116,13 +107,13 @@ inline void countKey(Node& node, std::uint64_t key, std::uint64_t& bytes, NodeAr
   } else if constexpr (How == Counting::EveryLevel && HasPresence<Node>) {
     if (node.counts[slot]++ == 0) node.presence.set(slot);
   } else {
-    countSlot(node, slot);
+    node.counts[slot] += 1;
   }
 }
 
 // After a bulk build: sets every count above the last level of a path to the sum of its
-// child's counts and the last level's presence bits, and returns the sum of the node's own
-// counts.
+// child's counts and the last level's presence bits to its non-zero counts, and returns the
+// sum of the node's own counts.
 template <class Shape, unsigned Active, unsigned Level, class Node>
 std::uint64_t sumPathCounts(Node& node) {
   constexpr LevelPath kPath = pathOf<Shape, Active>();
@@ -135,8 +126,9 @@ std::uint64_t sumPathCounts(Node& node) {
     });
     return total;
   } else if constexpr (HasPresence<Node>) {
-    node.presence.words() = countedPresenceWords(node);
-    return presentSum(node);
+    const auto scan = scanCounts(node.counts);
+    node.presence.words() = scan.words;
+    return scan.sum;
   } else {
     return countSum(node);
   }

@@ -63,8 +63,8 @@ std::uint64_t appendRecordOf(std::vector<char>& out, const std::array<std::uint6
 }
 
 template <class Node>
-std::uint64_t appendRecord(std::vector<char>& out, const Node& node) {
-  return appendRecordOf(out, core::detail::presenceWords(node), node.counts);
+void appendRecord(std::vector<char>& out, const Node& node) {
+  appendRecordOf(out, core::detail::presenceWords(node), node.counts);
 }
 
 // A node's record, then its children's subtrees.
@@ -111,7 +111,8 @@ std::uint64_t appendCountedSubtree(std::vector<char>& out, std::vector<char>& re
     out.insert(out.begin() + start, record.begin(), record.end());
     return total;
   } else {
-    return appendRecordOf(out, core::detail::countedPresenceWords(node), node.counts);
+    // A bulk count leaves the last level's presence bits unset: its counts tell them.
+    return appendRecordOf(out, core::detail::scanCounts(node.counts).words, node.counts);
   }
 }
 
