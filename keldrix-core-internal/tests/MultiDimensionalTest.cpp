@@ -64,8 +64,9 @@ std::vector<char> generate(const Columns& columns, bool mode = true) {
 template <class Shape>
 std::unique_ptr<typename Shape::Root> buildTree(const Columns& columns, std::uint64_t& bytes, SpecialCounts& counts,
                                                bool mode = true) {
-  return withViews<Shape>(
-      columns, [&](const auto&... arrays) { return builds::ShapeBuild<Shape>::build(bytes, counts, mode, {arrays...}); });
+  return withViews<Shape>(columns, [&](const auto&... arrays) {
+    return builds::ShapeBuild<Shape>::build(bytes, counts, mode, {arrays...});
+  });
 }
 
 template <class Shape>

@@ -32,7 +32,6 @@ using keldrix::test::errorOf;
 using keldrix::test::kMixedValues;
 using keldrix::test::view;
 
-
 TEST(MergeEntry, DetectsTheNineMergeableConfigurations) {
   const std::pair<std::uint8_t, int> mergeable[] = {{0x00, 0}, {0x01, 1}, {0x02, 2}, {0x10, 3}, {0x11, 4},
                                                     {0x20, 5}, {0x21, 6}, {0x30, 7}, {0x31, 8}};
@@ -179,7 +178,8 @@ TEST_F(MergeFile, WritesOrReplacesTheFile) {
   const auto path = (directory_ / "merged.keld").string();
   mergeKeldrix(buffer_, buffer_, path);
   EXPECT_EQ(contents(path), mergeKeldrix(buffer_, buffer_));
-  const auto other = generate_2DxF(view(kMixedValues), view(std::vector<double>(kMixedValues.rbegin(), kMixedValues.rend())), true);
+  const std::vector<double> reversed(kMixedValues.rbegin(), kMixedValues.rend());
+  const auto other = generate_2DxF(view(kMixedValues), view(reversed), true);
   mergeKeldrix(other, buffer_, path);
   EXPECT_EQ(contents(path), mergeKeldrix(other, buffer_));
   MergeStrategy::saveMergedBinaryFile_buffer(buffer_, path);

@@ -24,7 +24,6 @@ using keldrix::test::slice;
 using keldrix::test::treeMerge;
 using keldrix::test::view;
 
-
 // Silences the core and merge loggers for a test that makes thousands of refusals.
 class QuietLogs {
  public:

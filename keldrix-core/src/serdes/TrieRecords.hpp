@@ -102,7 +102,8 @@ std::uint64_t appendCountedSubtree(std::vector<char>& out, std::vector<char>& re
     core::detail::prefetchChildren(node);
     forEachSetBit(node.presence.words(), [&](std::size_t slot) {
       auto& child = node.children[slot];
-      node.counts[slot] = static_cast<std::uint32_t>(appendCountedSubtree<Shape, Active, Level + 1>(out, record, *child));
+      const std::uint64_t sum = appendCountedSubtree<Shape, Active, Level + 1>(out, record, *child);
+      node.counts[slot] = static_cast<std::uint32_t>(sum);
       total += node.counts[slot];
       core::detail::releaseEmptied(child);
     });
