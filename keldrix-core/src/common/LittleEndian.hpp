@@ -17,7 +17,12 @@ inline void appendLittleEndian(std::vector<char>& out, std::uint64_t value) {
 
 template <std::size_t N>
 inline void storeLittleEndian(char* at, std::uint64_t value) {
-  for (std::size_t i = 0; i < N; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  static_assert(N <= 8, "up to eight bytes");
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &value, N);
+  } else {
+    for (std::size_t i = 0; i < N; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
 }
 
 template <std::size_t N, class Byte>

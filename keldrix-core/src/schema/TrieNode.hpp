@@ -86,37 +86,32 @@ void forEachSetBit(const std::array<std::uint64_t, N>& words, Visit&& visit) {
   }
 }
 
-// The presence words of counts (bit s set where counts[s] is non-zero) and their sum, in one
-// pass over the counts.
+// The presence words of counts: bit s set where counts[s] is non-zero. Sixteen counts at a
+// time are compared with zero and their sixteen results gathered into one mask, each word
+// built in a register.
 template <std::size_t Slots>
-struct CountScan {
+typename PresenceBits<Slots>::Words presenceOfCounts(const std::array<std::uint32_t, Slots>& counts) {
   typename PresenceBits<Slots>::Words words{};
-  std::uint64_t sum = 0;
-};
-
-template <std::size_t Slots>
-CountScan<Slots> scanCounts(const std::array<std::uint32_t, Slots>& counts) {
-  CountScan<Slots> scan;
 #if defined(__SSE2__)
-  static_assert(Slots % 4 == 0);
+  static_assert(Slots % 16 == 0);
   const __m128i zero = _mm_setzero_si128();
-  __m128i sums = zero;  // two 64-bit sums
-  for (std::size_t slot = 0; slot < Slots; slot += 4) {
-    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data() + slot));
-    const auto zeros = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, zero))));
-    scan.words[slot >> 6] |= std::uint64_t{~zeros & 15u} << (slot & 63);
-    sums = _mm_add_epi64(sums, _mm_add_epi64(_mm_unpacklo_epi32(four, zero), _mm_unpackhi_epi32(four, zero)));
+  const auto isZero = [&](std::size_t slot) {
+    return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.data() + slot)), zero);
+  };
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    std::uint64_t word = 0;
+    for (std::size_t group = 0; group < 64 && w * 64 + group < Slots; group += 16) {
+      const std::size_t slot = w * 64 + group;
+      const __m128i zeros = _mm_packs_epi16(_mm_packs_epi32(isZero(slot), isZero(slot + 4)),
+                                            _mm_packs_epi32(isZero(slot + 8), isZero(slot + 12)));
+      word |= std::uint64_t{~static_cast<unsigned>(_mm_movemask_epi8(zeros)) & 0xFFFFu} << group;
+    }
+    words[w] = word;
   }
-  std::uint64_t halves[2];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sums);
-  scan.sum = halves[0] + halves[1];
 #else
-  for (std::size_t slot = 0; slot < Slots; ++slot) {
-    scan.words[slot >> 6] |= std::uint64_t{counts[slot] != 0} << (slot & 63);
-    scan.sum += counts[slot];
-  }
+  for (std::size_t slot = 0; slot < Slots; ++slot) words[slot >> 6] |= std::uint64_t{counts[slot] != 0} << (slot & 63);
 #endif
-  return scan;
+  return words;
 }
 
 template <class Node>
@@ -124,7 +119,7 @@ typename PresenceBits<Node::kSlots>::Words presenceWords(const Node& node) {
   if constexpr (HasPresence<Node>) {
     return node.presence.words();
   } else {
-    return scanCounts(node.counts).words;
+    return presenceOfCounts(node.counts);
   }
 }
 

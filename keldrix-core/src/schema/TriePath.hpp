@@ -125,11 +125,8 @@ std::uint64_t sumPathCounts(Node& node) {
       total += node.counts[slot];
     });
     return total;
-  } else if constexpr (HasPresence<Node>) {
-    const auto scan = scanCounts(node.counts);
-    node.presence.words() = scan.words;
-    return scan.sum;
   } else {
+    if constexpr (HasPresence<Node>) node.presence.words() = presenceOfCounts(node.counts);
     return countSum(node);
   }
 }
@@ -148,7 +145,7 @@ void visitActivePath(std::uint32_t index, Visit&& visit) {
 // every root slot with active dimensions.
 template <class Shape>
 void sumTleCounts(typename Shape::Root& root) {
-  root.presence.words() = scanCounts(root.counts).words;
+  root.presence.words() = presenceOfCounts(root.counts);
   forEachSetBit(root.presence.words(), [&](std::size_t slot) {
     auto* child = root.children[slot].get();
     if (child == nullptr) return;

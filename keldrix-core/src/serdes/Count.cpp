@@ -31,7 +31,16 @@ std::optional<std::vector<std::uint32_t>> deserializeCounts(const std::vector<ch
 namespace keldrix::core::serdes {
 
 void appendCounts(std::vector<char>& out, const std::uint32_t* counts, std::size_t n) {
-  CountPacker packer(out, n == 0 ? 0 : *std::max_element(counts, counts + n));
+  std::size_t present = 0;
+  std::uint32_t largest = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    present += counts[i] != 0;
+    largest = std::max(largest, counts[i]);
+  }
+  const unsigned width = minimumBits(largest);
+  const std::size_t start = out.size();
+  out.resize(start + countsBlockBytes(present, width));
+  CountPacker packer(out.data() + start, width);
   for (std::size_t i = 0; i < n; ++i) {
     if (counts[i] != 0) packer.add(counts[i]);
   }
@@ -41,27 +50,10 @@ void appendCounts(std::vector<char>& out, const std::uint32_t* counts, std::size
 void appendPackedCounts(std::vector<char>& out, const std::uint32_t* values, std::size_t n, std::uint32_t largest) {
   const unsigned width = minimumBits(largest);
   const std::size_t start = out.size();
-  out.resize(start + 1 + (n * width + 7) / 8);
-  char* at = out.data() + start;
-  *at++ = static_cast<char>(width);
-  // Values go into a 64-bit holder that is emptied 32 bits at a time, so a value of up to
-  // 32 bits always fits beside what the holder still has.
-  std::uint64_t held = 0;
-  unsigned heldBits = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    held |= std::uint64_t{values[i]} << heldBits;
-    heldBits += width;
-    if (heldBits >= 32) {
-      common::storeLittleEndian<4>(at, held);
-      at += 4;
-      held >>= 32;
-      heldBits -= 32;
-    }
-  }
-  for (; heldBits > 0; heldBits = heldBits > 8 ? heldBits - 8 : 0) {
-    *at++ = static_cast<char>(held & 0xFF);
-    held >>= 8;
-  }
+  out.resize(start + countsBlockBytes(n, width));
+  CountPacker packer(out.data() + start, width);
+  for (std::size_t i = 0; i < n; ++i) packer.add(values[i]);
+  packer.finish();
 }
 
 std::optional<PackedCounts> readCountsBlock(PayloadCursor& in, std::size_t n) {

@@ -30,28 +30,35 @@ void appendCounts(std::vector<char>& out, const std::uint32_t* counts, std::size
 // with one resize of `out`.
 void appendPackedCounts(std::vector<char>& out, const std::uint32_t* values, std::size_t n, std::uint32_t largest);
 
-// Writes a counts block value by value: the width byte, then each value at that width.
+// The bytes of a counts block of n values at `width` bits.
+constexpr std::size_t countsBlockBytes(std::size_t n, unsigned width) { return 1 + (n * width + 7) / 8; }
+
+// Writes a counts block into room already made for it (countsBlockBytes): the width byte,
+// then each value at that width. Values go into a 64-bit holder emptied 32 bits at a time, so
+// a value of up to 32 bits always fits beside what the holder still has.
 class CountPacker {
  public:
-  CountPacker(std::vector<char>& out, std::uint32_t largest) : out_(out), width_(minimumBits(largest)) {
-    out_.push_back(static_cast<char>(width_));
-  }
+  CountPacker(char* at, unsigned width) : at_(at + 1), width_(width) { *at = static_cast<char>(width); }
   void add(std::uint32_t value) {
     held_ |= std::uint64_t{value} << heldBits_;
     heldBits_ += width_;
-    while (heldBits_ >= 8) {
-      out_.push_back(static_cast<char>(held_ & 0xFF));
-      held_ >>= 8;
-      heldBits_ -= 8;
+    if (heldBits_ >= 32) {
+      common::storeLittleEndian<4>(at_, held_);
+      at_ += 4;
+      held_ >>= 32;
+      heldBits_ -= 32;
     }
   }
-  // Pads the last byte with zero bits.
+  // The bits still held, the last byte padded with zero bits.
   void finish() {
-    if (heldBits_ > 0) out_.push_back(static_cast<char>(held_ & 0xFF));
+    for (; heldBits_ > 0; heldBits_ = heldBits_ > 8 ? heldBits_ - 8 : 0) {
+      *at_++ = static_cast<char>(held_ & 0xFF);
+      held_ >>= 8;
+    }
   }
 
  private:
-  std::vector<char>& out_;
+  char* at_;
   unsigned width_;
   std::uint64_t held_ = 0;
   unsigned heldBits_ = 0;

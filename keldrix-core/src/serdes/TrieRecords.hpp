@@ -45,18 +45,27 @@ using core::detail::NodeArena;
 
 // A record of the given presence words and counts: the bitmap, then the counts of the present
 // slots; a node's present slots are exactly its non-zero counts, so only they are visited.
-// Returns the sum of the counts.
+// The record's room is made at once. Returns the sum of the counts.
 template <std::size_t Words, std::size_t Slots>
 std::uint64_t appendRecordOf(std::vector<char>& out, const std::array<std::uint64_t, Words>& words,
                              const std::array<std::uint32_t, Slots>& counts) {
-  appendBitmapWords(out, words.data(), words.size());
   std::uint32_t largest = 0;
   std::uint64_t sum = 0;
+  std::size_t present = 0;
   forEachSetBit(words, [&](std::size_t slot) {
     largest = std::max(largest, counts[slot]);
     sum += counts[slot];
+    ++present;
   });
-  CountPacker packer(out, largest);
+  const unsigned width = minimumBits(largest);
+  const std::size_t start = out.size();
+  out.resize(start + 8 * Words + countsBlockBytes(present, width));
+  char* at = out.data() + start;
+  for (std::uint64_t word : words) {
+    common::storeLittleEndian<8>(at, word);
+    at += 8;
+  }
+  CountPacker packer(at, width);
   forEachSetBit(words, [&](std::size_t slot) { packer.add(counts[slot]); });
   packer.finish();
   return sum;
@@ -113,7 +122,7 @@ std::uint64_t appendCountedSubtree(std::vector<char>& out, std::vector<char>& re
     return total;
   } else {
     // A bulk count leaves the last level's presence bits unset: its counts tell them.
-    return appendRecordOf(out, core::detail::scanCounts(node.counts).words, node.counts);
+    return appendRecordOf(out, core::detail::presenceOfCounts(node.counts), node.counts);
   }
 }
 
@@ -126,7 +135,7 @@ void appendCountedPayload(std::vector<char>& out, typename Shape::Root& root) {
   if constexpr (Shape::kDims == 1) {
     appendCountedSubtree<Shape, 1, 0>(out, record, root);
   } else {
-    root.presence.words() = core::detail::scanCounts(root.counts).words;
+    root.presence.words() = core::detail::presenceOfCounts(root.counts);
     appendRecord(out, root);
     core::detail::prefetchChildren(root);
     forEachSetBit(root.presence.words(), [&](std::size_t slot) {

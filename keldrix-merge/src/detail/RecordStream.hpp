@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "common/Classification.hpp"
-#include "common/LittleEndian.hpp"
 #include "schema/TriePath.hpp"
 #include "serdes/TrieRecords.hpp"
 
@@ -100,9 +99,7 @@ inline void readEnd(Input& in) {
 template <std::size_t Words>
 void appendRecord(std::vector<char>& out, const std::array<std::uint64_t, Words>& presence,
                   const std::uint32_t* counts, std::size_t present, std::uint32_t largest) {
-  const std::size_t start = out.size();
-  out.resize(start + 8 * Words);
-  for (std::size_t w = 0; w < Words; ++w) core::common::storeLittleEndian<8>(out.data() + start + 8 * w, presence[w]);
+  core::serdes::appendBitmapWords(out, presence.data(), Words);
   core::serdes::appendPackedCounts(out, counts, present, largest);
 }
 
