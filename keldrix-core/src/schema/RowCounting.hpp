@@ -185,8 +185,11 @@ class PathLookahead {
     Node<Level>* node = nullptr;
     if constexpr (Level == 0) {
       if (slotActive(rows.slots[row]) == Shape::kDims) node = root.children[slotIndex(rows.slots[row])].get();
-    } else if (const auto* above = static_cast<Node<Level - 1>*>(reached_[row])) {
-      node = above->children[kPath.slot(key, Level - 1)].get();
+    } else if (auto* above = static_cast<Node<Level - 1>*>(reached_[row])) {
+      const std::size_t slot = kPath.slot(key, Level - 1);
+      node = above->children[slot].get();
+      // The row's count will make the missing child and set its presence bit above.
+      if (node == nullptr) __builtin_prefetch(&above->presence.words()[slot / 64], 1);
     }
     reached_[row] = node;
     if (node == nullptr) return;

@@ -123,14 +123,45 @@ typename PresenceBits<Node::kSlots>::Words presenceWords(const Node& node) {
   }
 }
 
-// Starts the first line of every child of a node on its way to the cache: a walk of a large
-// tree (its sums, its records) then finds the children of a node arriving together rather
-// than waits for each in turn.
+// Starts on its way to the cache what a walk reads of a node past its first line: a leaf's
+// every line, an inner node's lines of child pointers that its presence bits (read here)
+// name.
 template <class Node>
-void prefetchChildren(const Node& node) {
+[[gnu::always_inline]] inline void prefetchInside(const Node& node) {
+  if constexpr (HasChildren<Node>) {
+    constexpr std::size_t kPerLine = 64 / sizeof(node.children[0]);
+    const auto& words = node.presence.words();
+    for (std::size_t first = 0; first < Node::kSlots; first += kPerLine) {
+      if ((words[first / 64] >> (first % 64)) & ((std::uint64_t{1} << kPerLine) - 1)) {
+        __builtin_prefetch(&node.children[first]);
+        __builtin_prefetch(&node.children[first + kPerLine - 1]);
+      }
+    }
+  } else {
+    for (std::size_t line = 64; line < sizeof(Node); line += 64) {
+      __builtin_prefetch(reinterpret_cast<const char*>(&node) + line);
+    }
+  }
+}
+
+// Calls visit(slot) for every present slot of an inner node, in ascending order, for a walk
+// of a tree far larger than the cache (its sums, its records). The first line of every child
+// is started on its way to the cache at once, and the inside of the next child while the walk
+// is in one, so that the walk finds its nodes arriving together rather than waits for each.
+template <class Node, class Visit>
+void forEachChildAhead(const Node& node, Visit&& visit) {
+  std::array<std::uint16_t, Node::kSlots> slots;
+  std::size_t present = 0;
   forEachSetBit(node.presence.words(), [&](std::size_t slot) {
     if (const auto* child = node.children[slot].get()) __builtin_prefetch(child);
+    slots[present++] = static_cast<std::uint16_t>(slot);
   });
+  for (std::size_t k = 0; k < present; ++k) {
+    if (k + 1 < present) {
+      if (const auto* next = node.children[slots[k + 1]].get()) prefetchInside(*next);
+    }
+    visit(slots[k]);
+  }
 }
 
 // Frees a node whose children are freed already, without the destructor's walk of its child

@@ -119,8 +119,7 @@ std::uint64_t sumPathCounts(Node& node) {
   constexpr LevelPath kPath = pathOf<Shape, Active>();
   if constexpr (Level + 1 < kPath.depth) {
     std::uint64_t total = 0;
-    prefetchChildren(node);
-    forEachSetBit(node.presence.words(), [&](std::size_t slot) {
+    forEachChildAhead(node, [&](std::size_t slot) {
       node.counts[slot] = static_cast<std::uint32_t>(sumPathCounts<Shape, Active, Level + 1>(*node.children[slot]));
       total += node.counts[slot];
     });
@@ -146,7 +145,7 @@ void visitActivePath(std::uint32_t index, Visit&& visit) {
 template <class Shape>
 void sumTleCounts(typename Shape::Root& root) {
   root.presence.words() = presenceOfCounts(root.counts);
-  forEachSetBit(root.presence.words(), [&](std::size_t slot) {
+  forEachChildAhead(root, [&](std::size_t slot) {
     auto* child = root.children[slot].get();
     if (child == nullptr) return;
     visitActivePath<Shape>(static_cast<std::uint32_t>(slot),

@@ -81,8 +81,7 @@ template <class Node>
 void appendSubtree(std::vector<char>& out, const Node& node) {
   appendRecord(out, node);
   if constexpr (HasChildren<Node>) {
-    core::detail::prefetchChildren(node);
-    forEachSetBit(node.presence.words(), [&](std::size_t slot) {
+    core::detail::forEachChildAhead(node, [&](std::size_t slot) {
       if (const auto* child = node.children[slot].get()) appendSubtree(out, *child);
     });
   }
@@ -108,8 +107,7 @@ std::uint64_t appendCountedSubtree(std::vector<char>& out, std::vector<char>& re
   if constexpr (Level + 1 < kPath.depth) {
     const auto start = static_cast<std::ptrdiff_t>(out.size());
     std::uint64_t total = 0;
-    core::detail::prefetchChildren(node);
-    forEachSetBit(node.presence.words(), [&](std::size_t slot) {
+    core::detail::forEachChildAhead(node, [&](std::size_t slot) {
       auto& child = node.children[slot];
       const std::uint64_t sum = appendCountedSubtree<Shape, Active, Level + 1>(out, record, *child);
       node.counts[slot] = static_cast<std::uint32_t>(sum);
@@ -137,8 +135,7 @@ void appendCountedPayload(std::vector<char>& out, typename Shape::Root& root) {
   } else {
     root.presence.words() = core::detail::presenceOfCounts(root.counts);
     appendRecord(out, root);
-    core::detail::prefetchChildren(root);
-    forEachSetBit(root.presence.words(), [&](std::size_t slot) {
+    core::detail::forEachChildAhead(root, [&](std::size_t slot) {
       auto& child = root.children[slot];
       if (!child) return;
       core::detail::visitActivePath<Shape>(static_cast<std::uint32_t>(slot), [&]<unsigned Active>() {
