@@ -138,8 +138,9 @@ template <class Node>
       }
     }
   } else {
-    for (std::size_t line = 64; line < sizeof(Node); line += 64) {
-      __builtin_prefetch(reinterpret_cast<const char*>(&node) + line);
+    const auto first = reinterpret_cast<std::uintptr_t>(&node);
+    for (std::uintptr_t line = (first | 63) + 1; line < first + sizeof(Node); line += 64) {
+      __builtin_prefetch(reinterpret_cast<const void*>(line));
     }
   }
 }
