@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 
+#include "schema/TrieNode.hpp"
 #include "serdes/BooleanArray.hpp"
 #include "serdes/Count.hpp"
 #include "serdes/EOF.hpp"
@@ -142,6 +144,31 @@ TEST(Bitmap, ShortBlockGivesNothingAndConsumesWholeWords) {
 
   offset = 0;
   EXPECT_TRUE(deserializeCompactBooleanArray(block, offset, std::uint64_t{1} << 60).empty());
+}
+
+// A node's presence words, gathered sixteen counts at a time, name exactly its non-zero
+// counts: every level size, counts at the edges of each group of sixteen and of each word,
+// and large counts that a signed or narrowed comparison would get wrong.
+TEST(Bitmap, PresenceOfCountsNamesExactlyTheNonZeroCounts) {
+  std::mt19937 random(7);
+  const auto check = [&]<std::size_t Slots>() {
+    for (int fill = 0; fill < 20; ++fill) {
+      std::array<std::uint32_t, Slots> counts{};
+      for (std::size_t slot = 0; slot < Slots; ++slot) {
+        const bool edge = slot % 16 == 0 || slot % 16 == 15 || slot % 64 == 63;
+        if (random() % (edge ? 2 : 7) == 0) counts[slot] = random() % 3 == 0 ? 0x80000000u + slot : 1 + slot;
+      }
+      const auto words = keldrix::core::detail::presenceOfCounts(counts);
+      for (std::size_t slot = 0; slot < Slots; ++slot) {
+        ASSERT_EQ((words[slot / 64] >> (slot % 64)) & 1, counts[slot] != 0) << Slots << " slots, slot " << slot;
+      }
+    }
+  };
+  check.operator()<32>();
+  check.operator()<64>();
+  check.operator()<256>();
+  check.operator()<1024>();
+  check.operator()<4096>();
 }
 
 TEST(EndMarker, IsRecognisedOnlyWhole) {
