@@ -60,13 +60,9 @@ std::vector<char> generate(const Columns& columns) {
   for (const auto& column : columns) {
     arrays.push_back({column.data(), static_cast<std::int32_t>(column.size()), FPH_dtype::Double});
   }
-  if constexpr (Shape::kDims == 1) {
-    return keldrix::core::detail::generate1D<Shape>(arrays[0], true);
-  } else {
-    return [&]<std::size_t... D>(std::index_sequence<D...>) {
-      return keldrix::core::detail::generateTle<Shape>(true, arrays[D]...);
-    }(std::make_index_sequence<Shape::kDims>{});
-  }
+  return [&]<std::size_t... D>(std::index_sequence<D...>) {
+    return keldrix::core::detail::generateBuffer<Shape>(true, arrays[D]...);
+  }(std::make_index_sequence<Shape::kDims>{});
 }
 
 // The largest node of a trie against its smallest record: the bitmap words, the width byte

@@ -58,7 +58,8 @@ auto withViews(const Columns& columns, Call&& call) {
 
 template <class Shape>
 std::vector<char> generate(const Columns& columns, bool mode = true) {
-  return withViews<Shape>(columns, [&](const auto&... arrays) { return builds::generateTle<Shape>(mode, arrays...); });
+  return withViews<Shape>(columns,
+                          [&](const auto&... arrays) { return builds::generateBuffer<Shape>(mode, arrays...); });
 }
 
 template <class Shape>
@@ -184,7 +185,7 @@ TYPED_TEST(MultiDimensional, EveryElementTypeCombinationGivesTheSameBytes) {
   const int combinations = 1 << (2 * TypeParam::kDims);
   for (int combination = 0; combination < combinations; ++combination) {
     const auto buffer = [&]<std::size_t... I>(std::index_sequence<I...>) {
-      return builds::generateTle<TypeParam>(true, typed[I].as((combination >> (2 * I)) & 3)...);
+      return builds::generateBuffer<TypeParam>(true, typed[I].as((combination >> (2 * I)) & 3)...);
     }(std::make_index_sequence<TypeParam::kDims>{});
     EXPECT_EQ(buffer, expected) << "combination " << combination;
   }

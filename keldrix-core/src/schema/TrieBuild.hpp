@@ -166,17 +166,10 @@ void insertNamedRow(typename Shape::Root* root, std::uint64_t key, std::uint32_t
   insertTleRowChecked<Shape>(*root, key, index, mask, bytes);
 }
 
-// Counts and writes a whole buffer; the tree is summed and freed as it is written.
-template <class Shape>
-std::vector<char> generate1D(const FPHArray& array, bool default_mode) {
-  SpecialCounts counts;
-  std::uint64_t bytes = 0;
-  auto root = ShapeBuild<Shape>::count(bytes, counts, default_mode, {array});
-  return writeCountedBufferAndFree<Shape>(std::move(root), counts, bytes);
-}
-
+// Counts and writes a whole buffer, of one array per dimension; the tree is summed and freed
+// as it is written.
 template <class Shape, class... Arrays>
-std::vector<char> generateTle(bool default_mode, const Arrays&... arrays) {
+std::vector<char> generateBuffer(bool default_mode, const Arrays&... arrays) {
   SpecialCounts counts;
   std::uint64_t bytes = 0;
   auto root = ShapeBuild<Shape>::count(bytes, counts, default_mode, {arrays...});

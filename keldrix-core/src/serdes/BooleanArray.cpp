@@ -44,12 +44,6 @@ std::vector<std::uint64_t> deserializeCompactBooleanArray(const std::vector<char
 
 namespace keldrix::core::serdes {
 
-void appendBitmapWords(std::vector<char>& out, const std::uint64_t* words, std::size_t count) {
-  const std::size_t start = out.size();
-  out.resize(start + 8 * count);
-  for (std::size_t i = 0; i < count; ++i) common::storeLittleEndian<8>(out.data() + start + 8 * i, words[i]);
-}
-
 bool readBitmapWords(PayloadCursor& in, std::uint64_t* words, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned char* word = in.take(8);

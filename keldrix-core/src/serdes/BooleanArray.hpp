@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/LittleEndian.hpp"
 #include "serdes/PayloadCursor.hpp"
 
 class BooleanArray {
@@ -40,7 +41,11 @@ std::vector<std::uint64_t> deserializeCompactBooleanArray(const std::vector<char
 
 namespace keldrix::core::serdes {
 
-void appendBitmapWords(std::vector<char>& out, const std::uint64_t* words, std::size_t count);
+inline void appendBitmapWords(std::vector<char>& out, const std::uint64_t* words, std::size_t count) {
+  const std::size_t start = out.size();
+  out.resize(start + 8 * count);
+  for (std::size_t i = 0; i < count; ++i) common::storeLittleEndian<8>(out.data() + start + 8 * i, words[i]);
+}
 
 // Reads `count` words into `words`; false, with the underflow line, when the buffer runs short.
 bool readBitmapWords(PayloadCursor& in, std::uint64_t* words, std::size_t count);

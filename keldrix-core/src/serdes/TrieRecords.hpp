@@ -45,7 +45,7 @@ using core::detail::NodeArena;
 
 // A record of the given presence words and counts: the bitmap, then the counts of the present
 // slots; a node's present slots are exactly its non-zero counts, so only they are visited.
-// The record's room is made at once. Returns the sum of the counts.
+// Returns the sum of the counts.
 template <std::size_t Words, std::size_t Slots>
 std::uint64_t appendRecordOf(std::vector<char>& out, const std::array<std::uint64_t, Words>& words,
                              const std::array<std::uint32_t, Slots>& counts) {
@@ -57,15 +57,11 @@ std::uint64_t appendRecordOf(std::vector<char>& out, const std::array<std::uint6
     sum += counts[slot];
     ++present;
   });
+  appendBitmapWords(out, words.data(), Words);
   const unsigned width = minimumBits(largest);
   const std::size_t start = out.size();
-  out.resize(start + 8 * Words + countsBlockBytes(present, width));
-  char* at = out.data() + start;
-  for (std::uint64_t word : words) {
-    common::storeLittleEndian<8>(at, word);
-    at += 8;
-  }
-  CountPacker packer(at, width);
+  out.resize(start + countsBlockBytes(present, width));
+  CountPacker packer(out.data() + start, width);
   forEachSetBit(words, [&](std::size_t slot) { packer.add(counts[slot]); });
   packer.finish();
   return sum;

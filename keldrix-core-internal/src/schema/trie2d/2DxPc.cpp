@@ -29,7 +29,7 @@ std::vector<char> execSerialize_2D_20(TLEoption1_2D* root, std::uint64_t& bytes,
 }
 
 std::vector<char> generate_2d_866(const FPHArray& array1, const FPHArray& array2, bool default_mode) {
-  return build::generateTle<Trie2DxPc>(default_mode, array1, array2);
+  return build::generateBuffer<Trie2DxPc>(default_mode, array1, array2);
 }
 
 namespace {

@@ -27,7 +27,7 @@ std::vector<char> execSerialize3D5x6(TLE3D* root, std::uint64_t& bytes, std::uni
 
 std::vector<char> generate3DxPc(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                 bool default_mode) {
-  return build::generateTle<Trie3DxPc>(default_mode, array1, array2, array3);
+  return build::generateBuffer<Trie3DxPc>(default_mode, array1, array2, array3);
 }
 
 namespace {

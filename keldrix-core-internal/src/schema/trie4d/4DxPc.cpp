@@ -29,7 +29,7 @@ std::vector<char> execSerialize_4D_5x8(TLE_4D_5x8* root, std::uint64_t& bytes, s
 
 std::vector<char> generate_4DxPc(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                  const FPHArray& array4, bool default_mode) {
-  return build::generateTle<Trie4DxPc>(default_mode, array1, array2, array3, array4);
+  return build::generateBuffer<Trie4DxPc>(default_mode, array1, array2, array3, array4);
 }
 
 namespace {

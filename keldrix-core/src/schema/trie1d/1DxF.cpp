@@ -26,7 +26,7 @@ std::vector<char> execSerialization_TrieNode16(const std::unique_ptr<TrieNode_16
 }
 
 std::vector<char> generate_1DxF(const FPHArray& array, bool default_mode) {
-  return keldrix::core::detail::generate1D<Trie1DxF>(array, default_mode);
+  return keldrix::core::detail::generateBuffer<Trie1DxF>(default_mode, array);
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie1d::Trie1DxF>;

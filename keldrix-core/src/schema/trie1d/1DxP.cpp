@@ -26,7 +26,7 @@ std::vector<char> execSerialization_TrieNode20(const std::unique_ptr<TrieNode_20
 }
 
 std::vector<char> generate_1DxP(const FPHArray& array, bool default_mode) {
-  return keldrix::core::detail::generate1D<Trie1DxP>(array, default_mode);
+  return keldrix::core::detail::generateBuffer<Trie1DxP>(default_mode, array);
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie1d::Trie1DxP>;

@@ -26,7 +26,7 @@ std::vector<char> execSerialization_TrieNode13(const std::unique_ptr<TrieNode_13
 }
 
 std::vector<char> generate_1DxT(const FPHArray& array, bool default_mode) {
-  return keldrix::core::detail::generate1D<Trie1DxT>(array, default_mode);
+  return keldrix::core::detail::generateBuffer<Trie1DxT>(default_mode, array);
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie1d::Trie1DxT>;

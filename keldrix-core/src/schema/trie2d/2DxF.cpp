@@ -33,7 +33,7 @@ std::vector<char> execSerialize_2D(TLETrieNode_2D* root, std::uint64_t& bytes, s
 
 std::vector<char> generate_2DxF(const FPHArray& array1, const FPHArray& array2, bool default_mode) {
   logUnequalLengths(array1, array2);
-  return build::generateTle<Trie2DxF>(default_mode, array1, array2);
+  return build::generateBuffer<Trie2DxF>(default_mode, array1, array2);
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie2d::Trie2DxF>;

@@ -25,7 +25,7 @@ std::vector<char> execSerialize_2D_2x10(TLEoption3_2D* root, std::uint64_t& byte
 }
 
 std::vector<char> generate_2DxP(const FPHArray& array1, const FPHArray& array2, bool default_mode) {
-  return build::generateTle<Trie2DxP>(default_mode, array1, array2);
+  return build::generateBuffer<Trie2DxP>(default_mode, array1, array2);
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie2d::Trie2DxP>;

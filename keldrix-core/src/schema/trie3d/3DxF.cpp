@@ -23,7 +23,7 @@ std::vector<char> execSerialize_3D_888(TLE_3D_888* root, std::uint64_t& bytes, s
 
 std::vector<char> generate_3DxF(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                 bool default_mode) {
-  return build::generateTle<Trie3DxF>(default_mode, array1, array2, array3);
+  return build::generateBuffer<Trie3DxF>(default_mode, array1, array2, array3);
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie3d::Trie3DxF>;

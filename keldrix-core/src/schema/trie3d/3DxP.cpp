@@ -24,7 +24,7 @@ std::vector<char> execSerialize_3D_3x10(TLE_3D_3x10* root, std::uint64_t& bytes,
 
 std::vector<char> generate_3DxP(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                 bool default_mode) {
-  return build::generateTle<Trie3DxP>(default_mode, array1, array2, array3);
+  return build::generateBuffer<Trie3DxP>(default_mode, array1, array2, array3);
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie3d::Trie3DxP>;

@@ -28,7 +28,7 @@ std::vector<char> execSerialize_4D_4x10(TLE_4D_4x10* root, std::uint64_t& bytes,
 
 std::vector<char> generate_4DxP(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                 const FPHArray& array4, bool default_mode) {
-  return build::generateTle<Trie4DxP>(default_mode, array1, array2, array3, array4);
+  return build::generateBuffer<Trie4DxP>(default_mode, array1, array2, array3, array4);
 }
 
 template struct keldrix::core::detail::ShapeBuild<Trie4DxP>;
