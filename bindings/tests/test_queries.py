@@ -208,31 +208,105 @@ def test_signatures_and_docstrings():
         "get_percentile(self: pykeldrix.Percentile, arg0: typing.SupportsFloat | typing.SupportsIndex) -> float\n")
 
 
+def box_counts(query, *bounds):
+    box = (pykeldrix.BoundingBoxCoordinate2D if len(bounds) == 4 else pykeldrix.BoundingBoxCoordinate3D)(*bounds)
+    (inside_box, inside), (around_box, around) = (query.get_counts if len(bounds) == 4 else query.get_counts_3d)(box)
+    return inside, around, sides(inside_box), sides(around_box)
+
+
+def sides(box):
+    return tuple(getattr(box, side) for side in SIDES[3 if hasattr(box, "min_z") else 2])
+
+
+def rows_in(columns, bounds):
+    inside = np.ones(len(columns[0]), dtype=bool)
+    for axis, column in enumerate(columns):
+        inside &= (column >= bounds[2 * axis]) & (column <= bounds[2 * axis + 1])
+    return int(np.sum(inside))
+
+
+# Data with zeros, integers (which lie on bin edges), negative values, infinities and NaN.
+def mixed_column(rng, rows):
+    column = rng.lognormal(sigma=2.0, size=rows) * rng.choice([-1.0, 1.0], size=rows)
+    picks = rng.random(rows)
+    column[picks < 0.3] = rng.integers(-20, 21, size=rows)[picks < 0.3]
+    specials = rng.choice([0.0, -0.0, np.inf, -np.inf, np.nan], size=rows)
+    column[picks > 0.92] = specials[picks > 0.92]
+    return column
+
+
 class TestBoundingBox:
     def box_buffer(self):
-        # rows (1, 1), (2, 4), (4, 16) and three rows no box holds
+        # rows (1, 1), (2, 4), (4, 16), (NaN, 1), (0, 1) and (-inf, 1)
         return pykeldrix.generate_2DxP(fph([1, 2, 4, math.nan, 0, -math.inf]), fph([1, 4, 16, 1, 1, 1]))
 
-    def test_counts_inside_boxes(self):
-        query = pykeldrix.BoundingBox(self.box_buffer())
-        (safe_box, safe), (edge_box, edge) = query.get_counts(pykeldrix.BoundingBoxCoordinate2D(1, 2, 1, 4))
-        assert (safe, edge) == (2, 2)
-        assert (safe_box.min_x, safe_box.max_x, safe_box.min_y, safe_box.max_y) == (1.0, 2.0, 1.0, 4.0)
-        everything = pykeldrix.BoundingBoxCoordinate2D(-math.inf, math.inf, -math.inf, math.inf)
-        assert query.get_counts(box=everything)[0][1] == 3
-        (_, nothing), _ = query.get_counts(pykeldrix.BoundingBoxCoordinate2D(100, 200, 100, 200))
-        assert nothing == 0
+    @pytest.mark.parametrize("bounds, inside, around", [
+        # the bins that start at 2 and at 4 meet the box without lying in it
+        ((1, 2, 1, 4), 1, 2),
+        # the zero is the point 0; the NaN row lies in no box
+        ((0, 2, 1, 4), 2, 3),
+        ((-math.inf, math.inf, -math.inf, math.inf), 5, 5),
+        ((-math.inf, -1e300, 1, 1.5), 1, 1),
+        ((100, 200, 100, 200), 0, 0),
+    ])
+    def test_counts_bracket_the_rows_in_the_box(self, bounds, inside, around):
+        assert box_counts(pykeldrix.BoundingBox(self.box_buffer()), *bounds)[:2] == (inside, around)
 
-    def test_sides_off_the_bin_bounds_widen_the_edge_box(self):
-        # 1.5, 3, 4.5 and 20 are bin bounds of 2DxP; 1.501, 3.001 and 4.501 are not
+    def test_the_boxes_reach_the_outer_edges_of_their_bins(self):
         query = pykeldrix.BoundingBox(self.box_buffer())
-        for box, widened in [((1.5, 4.5, 3, 20), []), ((1.501, 4.501, 3.001, 20), ["min_x", "max_x", "min_y"])]:
-            (safe_box, safe), (edge_box, edge) = query.get_counts(pykeldrix.BoundingBoxCoordinate2D(*box))
-            assert (safe, edge) == (2, 2)
-            assert [safe_box.min_x, safe_box.max_x, safe_box.min_y, safe_box.max_y] == [2.0, 4.0, 4.0, 16.0]
-            moved = [side for side in SIDES[2] if getattr(edge_box, side) != getattr(safe_box, side)]
-            assert moved == widened
-            assert edge_box.min_x <= safe_box.min_x and edge_box.max_x >= safe_box.max_x
+        # 1.5 and 20 are bin edges; 1.501 lies in the bin [1.5, 1.50390625) and 4.02 in [4, 4.125)
+        inside, around, inside_box, around_box = box_counts(query, 1.501, 4.02, 1.5, 20)
+        assert (inside, around) == (1, 2)
+        assert inside_box == (2.0, 2.03125, 4.0, 4.125)
+        # the closed box holds its maximum 20, the first value of the bin [20, 21)
+        assert around_box == (1.5, 4.125, 1.5, 21.0)
+        # nothing inside: minima +inf and maxima -inf; the box around is the bound where no bin holds it
+        assert box_counts(query, 0, 0, 0, 0)[2:] == ((math.inf, -math.inf) * 2, (0.0, 0.0, 0.0, 0.0))
+
+    @pytest.mark.parametrize("columns, bounds", [
+        ([[10.1], [0.5]], (-10, 10, -10, 10)),
+        ([[0.0, 1.0], [1.0, 1.0]], (-1, 2, 0, 2)),
+        ([np.random.default_rng(3).uniform(-50, 50, 20_000), np.random.default_rng(4).uniform(-50, 50, 20_000)],
+         (-10, 10, -20, 30)),
+    ], ids=["bin-across-the-maximum", "zero-coordinate", "uniform"])
+    def test_cases_that_once_counted_outside_the_bracket(self, columns, bounds):
+        columns = [np.asarray(column, dtype=np.float64) for column in columns]
+        inside, around, _, _ = box_counts(pykeldrix.BoundingBox(build("2DxP", columns)), *bounds)
+        assert inside <= rows_in(columns, bounds) <= around
+
+    @pytest.mark.parametrize("dims", [2, 3])
+    def test_counts_bracket_numpy_for_random_boxes(self, dims):
+        rng = np.random.default_rng(20 + dims)
+        columns = [mixed_column(rng, 3000) for _ in range(dims)]
+        query = pykeldrix.BoundingBox(build(f"{dims}DxP", columns))
+
+        def bound(column):
+            kind = rng.integers(6)
+            if kind == 0:
+                return float(np.ldexp(1.0 + rng.integers(128) / 128, rng.integers(-8, 9)) * rng.choice([-1, 1]))
+            if kind == 1:
+                return float(column[rng.integers(len(column))])
+            if kind == 2:
+                return float(rng.choice([0.0, -0.0]))
+            if kind == 3:
+                return float(rng.choice([-math.inf, math.inf]))
+            if kind == 4:
+                return float(rng.integers(-20, 21))
+            return float(rng.normal(scale=30.0))
+
+        for _ in range(100):
+            bounds = []
+            for column in columns:
+                a, b = bound(column), bound(column)
+                while math.isnan(a):
+                    a = bound(column)
+                while math.isnan(b):
+                    b = bound(column)
+                bounds += [min(a, b), max(a, b)]
+            inside, around, inside_box, around_box = box_counts(query, *bounds)
+            assert inside <= rows_in(columns, bounds) <= around, bounds
+            assert all(edge <= bound for edge, bound in zip(around_box[0::2], bounds[0::2]))
+            assert all(edge >= bound for edge, bound in zip(around_box[1::2], bounds[1::2]))
 
     def test_result_shape_and_independence(self):
         query = pykeldrix.BoundingBox(self.box_buffer())
@@ -246,8 +320,8 @@ class TestBoundingBox:
     def test_three_dimensional_counts(self):
         buffer = pykeldrix.generate_3DxP(fph([1, 2, 8]), fph([1, 2, 8]), fph([1, 2, 8]))
         query = pykeldrix.BoundingBox(buffer)
-        (_, safe), (_, edge) = query.get_counts_3d(pykeldrix.BoundingBoxCoordinate3D(1, 2, 1, 2, 1, 2))
-        assert (safe, edge) == (2, 2)
+        assert box_counts(query, 1, 2, 1, 2, 1, 2)[:2] == (1, 2)
+        assert box_counts(query, 1, 4, 1, 4, 1, 4)[:2] == (2, 2)
         with pytest.raises(RuntimeError, match=UNSUPPORTED):
             query.get_counts(pykeldrix.BoundingBoxCoordinate2D(1, 2, 1, 2))
 

@@ -48,16 +48,16 @@ def test_a_day_of_requests(tmp_path, requests):
     [fastest] = pykeldrix.MinMax(buffer).min_value
     assert fastest.lower_bound <= latency.min() < fastest.upper_bound
 
-    # a box over latency and size: with its upper sides just below bin bounds it covers whole
-    # bins, [10, 50) x [1024, 4096), and its safe count is exact; the edge count adds the
-    # bins around it
+    # a box over latency and size: its sides fall on bin edges, so the bins inside it hold the
+    # requests of [10, 50) x [1024, 4096); the bins around it add those that start at 50 ms and
+    # 4 KiB, which the closed box reaches
     pair = pykeldrix.generate_2DxP(pykeldrix.buildFPHArray(latency), pykeldrix.buildFPHArray(size))
-    box = pykeldrix.BoundingBoxCoordinate2D(10.0, np.nextafter(50.0, 0), 1024.0, np.nextafter(4096.0, 0))
-    (safe_box, safe), (edge_box, edge) = pykeldrix.BoundingBox(pair).get_counts(box)
-    assert safe == np.sum((latency >= 10) & (latency < 50) & (size >= 1024) & (size < 4096))
-    # the upper sides, off the bin bounds, widen by the bins that start at 50 ms and 4 KiB
-    assert (edge_box.min_x, edge_box.max_x, edge_box.min_y, edge_box.max_y) == (10.0, 50.0, 1024.0, 4096.0)
-    assert safe_box.max_x < 50.0 and safe_box.max_y < 4096.0 and edge > safe
+    box = pykeldrix.BoundingBoxCoordinate2D(10.0, 50.0, 1024.0, 4096.0)
+    (inside_box, inside), (around_box, around) = pykeldrix.BoundingBox(pair).get_counts(box)
+    assert inside == np.sum((latency >= 10) & (latency < 50) & (size >= 1024) & (size < 4096))
+    assert inside <= np.sum((latency >= 10) & (latency <= 50) & (size >= 1024) & (size <= 4096)) <= around
+    assert (inside_box.min_x, inside_box.max_x, inside_box.min_y, inside_box.max_y) == (10.0, 50.0, 1024.0, 4096.0)
+    assert (around_box.min_x, around_box.min_y) == (10.0, 1024.0) and around_box.max_x > 50 and around_box.max_y > 4096
 
     # a grid: every cell equals NumPy's count of the requests in its intervals
     grid = pykeldrix.GridQuery(pair).get_grid([

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
+#include <unordered_map>
 
 #include "QueryTestData.hpp"
 #include "bounding-box/BoundingBox.hpp"
@@ -24,94 +28,242 @@ using keldrix::query::test::errorOf;
 using keldrix::query::test::generateBuffer;
 using keldrix::query::test::kInf;
 using keldrix::query::test::kNaN;
+using keldrix::query::test::Signs;
 
 const Histogram& table() {
   static const Histogram histogram(12);
   return histogram;
 }
 std::size_t positionOf(double value) { return table().getBinIndex(value); }
-double valueAt(std::size_t position) { return table().getFPNumber(position); }
 
-struct Box2 {
-  double minX, maxX, minY, maxY;
+// Where a value lies on one axis: a bin, by its interval in the table, or a point (a zero or
+// an infinity).
+struct Place {
+  double lower, upper;
+  bool negativeBin;
 };
-std::array<double, 4> coordinates(const BoundingBoxCoordinate2D& box) {
-  return {box.getMinX(), box.getMaxX(), box.getMinY(), box.getMaxY()};
+Place findPlace(double value) {
+  if (value == 0.0 || std::isinf(value)) return {value, value, false};
+  const std::uint32_t prefix = (std::uint32_t{std::signbit(value)} << 1) | std::uint32_t{std::fabs(value) < 1.0};
+  const double binValue =
+      reConstruct<double>((prefix << 10) | createInternal10Bit(std::bit_cast<std::uint64_t>(value), true), 12);
+  const std::size_t position = positionOf(binValue);
+  return {table().getBinLowerBound(position), table().getBinUpperBound(position), std::signbit(binValue)};
+}
+Place placeOf(double value) {
+  static std::unordered_map<std::uint64_t, Place> found;
+  const auto [at, fresh] = found.try_emplace(std::bit_cast<std::uint64_t>(value));
+  if (fresh) at->second = findPlace(value);
+  return at->second;
+}
+bool isPoint(const Place& place) { return place.lower == place.upper; }
+bool liesInside(const Place& place, double min, double max) { return min <= place.lower && place.upper <= max; }
+bool meets(const Place& place, double min, double max) {
+  if (isPoint(place)) return liesInside(place, min, max);
+  return place.negativeBin ? place.lower < max && place.upper >= min : place.lower <= max && place.upper > min;
+}
+// The outer edges of the bin that holds a bound; the bound itself where no bin holds it.
+std::pair<double, double> holdingBin(double bound) {
+  for (std::size_t p = 0; p < table().getBinCount(); ++p) {
+    const double lower = table().getBinLowerBound(p);
+    const double upper = table().getBinUpperBound(p);
+    if (keldrix::query::test::inBin(bound, lower, upper)) return {lower, upper};
+  }
+  return {bound, bound};
 }
 
-// Points at table values, a row of every special kind, and one point between two values.
-const std::vector<std::vector<double>> kPoints = {
-    {1.0, 1.5, 1.5, 2.0, -3.0, 2.5, 1.2, kNaN, kInf, 0.0, 1.0},
-    {1.0, 1.5, 1.5, 2.0, 4.0, 1.0, 1.2, 1.0, 1.0, 1.0, -kInf},
-};
+template <class Box>
+std::vector<double> sidesOf(const Box& box, unsigned dims) {
+  std::vector<double> sides;
+  for (unsigned axis = 0; axis < dims; ++axis) sides.insert(sides.end(), {box.getMin(axis), box.getMax(axis)});
+  return sides;
+}
 
-TEST(BoundingBox, SafeAndEdgeCountsIn2D) {
-  const BoundingBox box(generateBuffer(ConfigWire::Config_2D_Precise, kPoints));
-  const double before15 = valueAt(positionOf(1.5) - 1);
-  const double bin12 = valueAt(positionOf(1.2) - (valueAt(positionOf(1.2)) > 1.2 ? 1 : 0));
+// Checks an answer against the rows themselves: inside counts the rows whose places lie in the
+// box on every axis, around those whose places meet it, and the rows truly in the box lie
+// between the two. The first box spans the outer edges of the places counted inside; the
+// second reaches from the bin that holds each minimum to the bin that holds each maximum, and
+// holds every place counted around.
+template <class Query, class Answer>
+void expectBracket(const std::vector<std::vector<double>>& columns, const Query& query, const Answer& answer) {
+  const auto dims = static_cast<unsigned>(columns.size());
+  const auto& [insideBox, insideCount] = answer.first;
+  const auto& [aroundBox, aroundCount] = answer.second;
+  const auto around = sidesOf(aroundBox, dims);
+  std::uint64_t insideRows = 0, aroundRows = 0, trueRows = 0;
+  bool holdsAround = true;
+  std::vector<double> extent;
+  std::vector<double> expectedAround;
+  for (unsigned axis = 0; axis < dims; ++axis) {
+    extent.insert(extent.end(), {kInf, -kInf});
+    expectedAround.insert(expectedAround.end(),
+                          {holdingBin(query.getMin(axis)).first, holdingBin(query.getMax(axis)).second});
+  }
+  for (std::size_t row = 0; row < columns[0].size(); ++row) {
+    bool isInside = true, isAround = true, isTrue = true;
+    std::vector<Place> places;
+    for (unsigned axis = 0; axis < dims; ++axis) {
+      const double value = columns[axis][row];
+      const double min = query.getMin(axis), max = query.getMax(axis);
+      if (std::isnan(value)) {
+        isInside = isAround = isTrue = false;
+        break;
+      }
+      isTrue = isTrue && min <= value && value <= max;
+      places.push_back(placeOf(value));
+      isInside = isInside && liesInside(places.back(), min, max);
+      isAround = isAround && meets(places.back(), min, max);
+    }
+    for (unsigned axis = 0; axis < dims && isAround; ++axis) {
+      holdsAround = holdsAround && around[2 * axis] <= places[axis].lower && places[axis].upper <= around[2 * axis + 1];
+      if (!isInside) continue;
+      extent[2 * axis] = std::min(extent[2 * axis], places[axis].lower);
+      extent[2 * axis + 1] = std::max(extent[2 * axis + 1], places[axis].upper);
+    }
+    insideRows += isInside;
+    aroundRows += isAround;
+    trueRows += isTrue;
+  }
+  EXPECT_EQ(insideCount, insideRows);
+  EXPECT_EQ(aroundCount, aroundRows);
+  EXPECT_LE(insideCount, trueRows);
+  EXPECT_GE(aroundCount, trueRows);
+  EXPECT_EQ(sidesOf(insideBox, dims), extent);
+  EXPECT_EQ(around, expectedAround);
+  EXPECT_TRUE(holdsAround);
+}
+
+TEST(BoundingBox, CountsOfSmallCases) {
+  const double up1 = placeOf(1.0).upper;
+  const double up2 = placeOf(2.0).upper;
   const struct {
-    Box2 query;
-    std::uint64_t safe;
-    std::array<double, 4> populated;
-    std::uint64_t edge;
-    std::array<double, 4> edgeBox;
+    std::vector<std::vector<double>> columns;
+    BoundingBoxCoordinate2D query;
+    std::uint64_t inside, around;
+    std::array<double, 4> insideBox, aroundBox;
   } cases[] = {
-      // The whole plane matches on every side: both counts are the rows of finite non-zero values.
-      {{-kInf, kInf, -kInf, kInf}, 7, {-3.0, 2.5, 1.0, 4.0}, 7, {-3.0, 2.5, 1.0, 4.0}},
-      // Bounds on table values match: the edge box is the populated box.
-      {{1.0, 2.0, 1.0, 2.0}, 5, {1.0, 2.0, 1.0, 2.0}, 5, {1.0, 2.0, 1.0, 2.0}},
-      // A minimum between two values is unmatched: the edge reaches one bin below the populated one.
-      {{1.49, 2.0, 1.0, 2.0}, 3, {1.5, 2.0, 1.5, 2.0}, 3, {before15, 2.0, 1.5, 2.0}},
-      // A matched side stays at the populated bins; an unmatched one reaches one bin further.
-      {{1.1, 2.0, 1.0, 2.0}, 4, {bin12, 2.0, bin12, 2.0}, 4, {valueAt(positionOf(bin12) - 1), 2.0, bin12, 2.0}},
-      {{1.19, 1.3, -kInf, kInf},
-       1,
-       {bin12, bin12, bin12, bin12},
-       1,
-       {valueAt(positionOf(bin12) - 1), valueAt(positionOf(bin12) + 1), bin12, bin12}},
-      // Nothing populated inside: minima +inf, maxima -inf.
-      {{5.0, 6.0, 5.0, 6.0},
-       0,
-       {kInf, -kInf, kInf, -kInf},
-       0,
-       {valueAt(positionOf(5.0)), 6.0, valueAt(positionOf(5.0)), 6.0}},
+      // The bin that starts at 10 meets the box without lying in it.
+      {{{10.1}, {0.5}}, {-10, 10, -10, 10}, 0, 1, {kInf, -kInf, kInf, -kInf},
+       {placeOf(-10.0).lower, placeOf(10.0).upper, placeOf(-10.0).lower, placeOf(10.0).upper}},
+      // A zero, of either sign, is the point 0, which no bin holds.
+      {{{0.0, 1.0}, {1.0, 1.0}}, {-1, 2, 0, 2}, 2, 2, {0.0, up1, 1.0, up1}, {placeOf(-1.0).lower, up2, 0, up2}},
+      {{{-0.0}, {1.0}}, {0, 0, 1, 2}, 1, 1, {0, 0, 1, up1}, {0, 0, 1, up2}},
+      // Infinities are points that only an infinite side holds.
+      {{{kInf, -kInf, kInf}, {1.0, 1.0, kNaN}}, {-kInf, kInf, 1, 2}, 2, 2, {-kInf, kInf, 1, up1}, {-kInf, kInf, 1, up2}},
+      {{{kInf, -kInf}, {1.0, 1.0}}, {-1e308, 1e308, 1, 2}, 0, 0, {kInf, -kInf, kInf, -kInf},
+       {placeOf(-1e308).lower, placeOf(1e308).upper, 1, up2}},
+      // A negative bin (lower, value] holds its value: a minimum there reaches down to its lower end.
+      {{{-1.0}, {1.0}}, {-1, 0, 1, 2}, 0, 1, {kInf, -kInf, kInf, -kInf}, {placeOf(-1.0).lower, 0, 1, up2}},
   };
   for (const auto& c : cases) {
-    const auto [inside, edge] =
-        box.getCounts(BoundingBoxCoordinate2D(c.query.minX, c.query.maxX, c.query.minY, c.query.maxY));
-    EXPECT_EQ(std::get<1>(inside), c.safe) << c.query.minX;
-    EXPECT_EQ(coordinates(std::get<0>(inside)), c.populated) << c.query.minX;
-    EXPECT_EQ(std::get<1>(edge), c.edge) << c.query.minX;
-    EXPECT_EQ(coordinates(std::get<0>(edge)), c.edgeBox) << c.query.minX;
+    const BoundingBox plane(generateBuffer(ConfigWire::Config_2D_Precise, c.columns));
+    const auto answer = plane.getCounts(c.query);
+    expectBracket(c.columns, c.query, answer);
+    EXPECT_EQ(std::get<1>(answer.first), c.inside) << c.query.getMinX();
+    EXPECT_EQ(std::get<1>(answer.second), c.around) << c.query.getMinX();
+    EXPECT_EQ(sidesOf(std::get<0>(answer.first), 2), std::vector<double>(c.insideBox.begin(), c.insideBox.end()));
+    EXPECT_EQ(sidesOf(std::get<0>(answer.second), 2), std::vector<double>(c.aroundBox.begin(), c.aroundBox.end()));
   }
 }
 
-TEST(BoundingBox, SafeRangesMatchSidesOnTableValues) {
-  const BoundingBox box(generateBuffer(ConfigWire::Config_2D_Precise, kPoints));
-  const auto n = static_cast<unsigned>(table().getBinCount());
-  BoundingBoxBinIndices2D safe;
-  box.initSafeBox(safe, 1.49, -kInf, 2.0, 1e307);
-  ASSERT_NE(valueAt(positionOf(1.49)), 1.49);
-  EXPECT_EQ(safe.getMinX(), positionOf(1.49));
-  EXPECT_FALSE(safe.isXMinMatch());
-  EXPECT_EQ(safe.getMaxX(), positionOf(2.0));
-  EXPECT_TRUE(safe.isXMaxMatch());
-  EXPECT_TRUE(safe.isYMinMatch());
-  EXPECT_EQ(safe.getMaxY(), n - 1);  // above the last value: the last bin, unmatched
-  EXPECT_FALSE(safe.isYMaxMatch());
-  EXPECT_FALSE(safe.isPerfectMatch());
+// Random rows with zeros, integers, negatives, infinities and NaN, and boxes whose sides are
+// bin edges, data values, zeros, random numbers and infinities.
+TEST(BoundingBox, CountsBracketTheRowsOfRandomBoxes) {
+  std::mt19937_64 random(11);
+  const auto column = [&](std::size_t n) {
+    auto values = keldrix::query::test::sampleValues(n, static_cast<unsigned>(random()), Signs::Mixed, 0.08);
+    for (std::size_t i = 0; i < n; i += 5) values[i] = static_cast<double>(static_cast<int>(random() % 41) - 20);
+    for (std::size_t i = 2; i < n; i += 7) values[i] = std::ldexp(1.0 + (random() % 64) / 64.0, int(random() % 20) - 10);
+    return values;
+  };
+  const std::vector<std::vector<double>> plane = {column(2000), column(2000)};
+  const std::vector<std::vector<double>> space = {column(2000), column(2000), column(2000)};
+  const BoundingBox planeQuery(generateBuffer(ConfigWire::Config_2D_Precise, plane));
+  const BoundingBox spaceQuery(generateBuffer(ConfigWire::Config_3D_Precise, space));
+  const auto bound = [&](const std::vector<double>& values) {
+    switch (random() % 6) {
+      case 0: return table().getFPNumber(random() % table().getBinCount());
+      case 1: return values[random() % values.size()];
+      case 2: return (random() & 1) ? 0.0 : -0.0;
+      case 3: return (random() & 1) ? kInf : -kInf;
+      case 4: return static_cast<double>(static_cast<int>(random() % 41) - 20);
+      default: return keldrix::query::test::sampleValues(1, static_cast<unsigned>(random()))[0];
+    }
+  };
+  const auto side = [&](const std::vector<double>& values) {
+    double a = bound(values), b = bound(values);
+    while (std::isnan(a)) a = bound(values);
+    while (std::isnan(b)) b = bound(values);
+    return std::pair{std::min(a, b), std::max(a, b)};
+  };
+  std::vector<BoundingBoxCoordinate2D> boxes;
+  std::vector<BoxCounts2D> singles;
+  for (int i = 0; i < 80; ++i) {
+    const auto [x0, x1] = side(plane[0]);
+    const auto [y0, y1] = side(plane[1]);
+    boxes.emplace_back(x0, x1, y0, y1);
+    singles.push_back(planeQuery.getCounts(boxes.back()));
+    expectBracket(plane, boxes.back(), singles.back());
+    const auto [z0, z1] = side(space[2]);
+    const auto [u0, u1] = side(space[0]);
+    const auto [v0, v1] = side(space[1]);
+    const BoundingBoxCoordinate3D cube(u0, u1, v0, v1, z0, z1);
+    expectBracket(space, cube, spaceQuery.getCounts(cube));
+  }
+  // A batch answers each box as getCounts does.
+  const auto batch = planeQuery.getCountsBatch(boxes);
+  const auto simple = planeQuery.getCountsBatchSimple(boxes);
+  ASSERT_EQ(batch.size(), boxes.size());
+  ASSERT_EQ(simple.size(), boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const auto& single = singles[i];
+    for (const auto* answer : {&batch[i], &simple[i]}) {
+      EXPECT_EQ(std::get<1>(answer->first), std::get<1>(single.first));
+      EXPECT_EQ(std::get<1>(answer->second), std::get<1>(single.second));
+      EXPECT_EQ(sidesOf(std::get<0>(answer->first), 2), sidesOf(std::get<0>(single.first), 2));
+      EXPECT_EQ(sidesOf(std::get<0>(answer->second), 2), sidesOf(std::get<0>(single.second), 2));
+    }
+  }
+}
 
-  // A maximum below every value: an empty range, and an edge that reaches bin 0.
-  BoundingBoxBinIndices2D below;
-  box.initSafeBox(below, -kInf, -kInf, -1e306, kInf);
-  EXPECT_EQ(below.getMaxX(), 0xFFFFFFFFu);
-  BoundingBoxBinIndices2D edge;
-  box.initEdgeBox(edge, below);
-  EXPECT_EQ(edge.getMaxX(), 0u);
-  const auto [inside, around] = box.getCounts(BoundingBoxCoordinate2D(-kInf, -1e306, -kInf, kInf));
-  EXPECT_EQ(std::get<1>(inside), 0u);
-  EXPECT_EQ(std::get<0>(inside).getMaxX(), -kInf);
-  EXPECT_EQ(std::get<1>(around), 0u);
+TEST(BoundingBox, SidesMatchWhereNoBinReachesAcross) {
+  const BoundingBox box(generateBuffer(ConfigWire::Config_2D_Precise, {{1.0}, {1.0}}));
+  const auto n = static_cast<unsigned>(table().getBinCount());
+  const auto at = [](double value) { return static_cast<unsigned>(positionOf(value)); };
+  const struct {
+    double min, max;
+    unsigned safeMin, safeMax, edgeMin, edgeMax;
+    bool minMatched, maxMatched;
+  } cases[] = {
+      // Sides on the lower edges of positive bins: the closed box holds the first value of the
+      // bin that starts at its maximum.
+      {1.5, 2.0, at(1.5), at(2.0) - 1, at(1.5), at(2.0), true, false},
+      // Sides inside bins: those bins reach across and join the edge range.
+      {1.49, 2.01, at(1.49), at(2.0) - 1, at(1.49) - 1, at(2.0), false, false},
+      // A negative bin (lower, value] reaches across a minimum at its value, not a maximum there.
+      {-2.0, -1.0, at(-2.0) + 1, at(-1.0), at(-2.0), at(-1.0), false, true},
+      // No bin holds 0 or an infinity.
+      {0.0, kInf, at(0.0), n - 1, at(0.0), n - 1, true, true},
+      {-kInf, 0.0, 0, at(0.0) - 1, 0, at(0.0) - 1, true, true},
+      // A box inside one bin: no bin inside, that one bin around.
+      {1.501, 1.502, at(1.501), at(1.501) - 2, at(1.501) - 1, at(1.501) - 1, false, false},
+      // Below every value: the first bin (-inf, value] reaches across, nothing lies inside.
+      {-1e308, -1e308, 1, 0xFFFFFFFFu, 0, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    BoundingBoxBinIndices2D safe;
+    box.initSafeBox(safe, c.min, -kInf, c.max, kInf);
+    BoundingBoxBinIndices2D edge;
+    box.initEdgeBox(edge, safe);
+    EXPECT_EQ(safe.getMinX(), c.safeMin) << c.min;
+    EXPECT_EQ(safe.getMaxX(), c.safeMax) << c.min;
+    EXPECT_EQ(edge.getMinX(), c.edgeMin) << c.min;
+    EXPECT_EQ(edge.getMaxX(), c.edgeMax) << c.min;
+    EXPECT_EQ(safe.isXMinMatch(), c.minMatched) << c.min;
+    EXPECT_EQ(safe.isXMaxMatch(), c.maxMatched) << c.min;
+    EXPECT_TRUE(safe.isYMinMatch() && safe.isYMaxMatch());
+    EXPECT_EQ(safe.isPerfectMatch(), c.minMatched && c.maxMatched);
+  }
 
   BoundingBoxBinIndices3D flags(1, 2, 3, 4, 5, 6);
   for (auto set : {&BoundingBoxBinIndices3D::zMaxMatchFlag, &BoundingBoxBinIndices3D::xMinMatchFlag,
@@ -123,26 +275,19 @@ TEST(BoundingBox, SafeRangesMatchSidesOnTableValues) {
   flags.yMinMatchFlag();
   EXPECT_TRUE(flags.isPerfectMatch());
   EXPECT_EQ(flags.getMinZ(), 5u);
-}
 
-TEST(BoundingBox, ThreeDimensionalEdgesWidenEverySideUnlessAllMatch) {
-  const std::vector<std::vector<double>> points = {{1.0, 1.5, 2.0, kNaN}, {1.0, 1.5, 2.0, 1.0}, {1.0, 1.5, 2.0, 1.0}};
-  const BoundingBox box(generateBuffer(ConfigWire::Config_3D_Precise, points));
-  const auto all = box.getCounts(BoundingBoxCoordinate3D(1.0, 2.0, 1.0, 2.0, 1.0, 2.0));
-  EXPECT_EQ(std::get<1>(all.first), 3u);
-  EXPECT_EQ(std::get<0>(all.second).getMinX(), 1.0);  // perfect: the populated box twice
-  EXPECT_EQ(std::get<1>(all.second), 3u);
-
-  // One unmatched side widens all six by one bin.
-  const auto one = box.getCounts(BoundingBoxCoordinate3D(1.0, 1.9, 1.0, 2.0, 1.0, 2.0));
-  EXPECT_EQ(std::get<1>(one.first), 2u);
-  EXPECT_EQ(std::get<0>(one.second).getMinX(), valueAt(positionOf(1.0) - 1));
-  EXPECT_EQ(std::get<0>(one.second).getMaxY(), valueAt(positionOf(1.5) + 1));
-  EXPECT_EQ(std::get<1>(one.second), 2u);
+  // 3-D sides follow the same rule: a matched side does not widen.
+  BoundingBoxBinIndices3D safe3;
+  box.initSafeBox3D(safe3, 1.5, 1.49, -kInf, 2.0, 2.0, kInf);
+  BoundingBoxBinIndices3D edge3;
+  box.initEdgeBox3D(edge3, safe3);
+  EXPECT_EQ(edge3.getMinX(), safe3.getMinX());
+  EXPECT_EQ(edge3.getMinY(), safe3.getMinY() - 1);
+  EXPECT_EQ(edge3.getMaxZ(), n - 1);
 }
 
 TEST(BoundingBox, RefusesOtherConfigurationsThenBadBounds) {
-  const BoundingBox plane(generateBuffer(ConfigWire::Config_2D_Precise, kPoints));
+  const BoundingBox plane(generateBuffer(ConfigWire::Config_2D_Precise, {{1.0}, {1.0}}));
   const BoundingBox space(generateBuffer(ConfigWire::Config_3D_Precise, {{1.0}, {1.0}, {1.0}}));
   const BoundingBox fast(generateBuffer(ConfigWire::Config_2D_Fast, {{1.0}, {1.0}}));
   const std::string unsupported = "Unsupported dimensions or bit length.";
@@ -157,90 +302,15 @@ TEST(BoundingBox, RefusesOtherConfigurationsThenBadBounds) {
             "bounding box bounds must not be NaN");
   EXPECT_EQ(errorOf([&] { space.calculateBoundingBox2D(BoundingBoxCoordinate2D(0, 1, 0, 1)); }),
             "Invalid trie node type for 2D bounding box.");
-}
 
-// Counts against the rows themselves, for random data and boxes.
-TEST(BoundingBox, CountsEqualTheRowsOfTheirBins) {
-  const std::vector<std::vector<double>> columns = {
-      keldrix::query::test::sampleValues(3000, 51, keldrix::query::test::Signs::Mixed, 0.05),
-      keldrix::query::test::sampleValues(3000, 52, keldrix::query::test::Signs::Mixed, 0.05),
-      keldrix::query::test::sampleValues(3000, 53, keldrix::query::test::Signs::Mixed, 0.05)};
-  const BoundingBox space(generateBuffer(ConfigWire::Config_3D_Precise, columns));
-  const auto binValue = [](double value) {
-    const std::uint32_t prefix = (std::uint32_t{std::signbit(value)} << 1) | std::uint32_t{std::fabs(value) < 1.0};
-    return reConstruct<double>((prefix << 10) | createInternal10Bit(std::bit_cast<std::uint64_t>(value), true), 12);
-  };
-  const auto bounds = keldrix::query::test::sampleValues(60, 54);
-  for (std::size_t i = 0; i + 6 <= bounds.size(); i += 6) {
-    std::array<double, 6> q;
-    for (int a = 0; a < 3; ++a) {
-      q[2 * a] = std::min(bounds[i + 2 * a], bounds[i + 2 * a + 1]);
-      q[2 * a + 1] = std::max(bounds[i + 2 * a], bounds[i + 2 * a + 1]);
-    }
-    const auto [inside, edge] = space.getCounts(BoundingBoxCoordinate3D(q[0], q[1], q[2], q[3], q[4], q[5]));
-    const auto& edgeBox = std::get<0>(edge);
-    const std::array<double, 6> e = {edgeBox.getMinX(), edgeBox.getMaxX(), edgeBox.getMinY(),
-                                     edgeBox.getMaxY(), edgeBox.getMinZ(), edgeBox.getMaxZ()};
-    std::uint64_t safe = 0;
-    std::uint64_t around = 0;
-    for (std::size_t row = 0; row < columns[0].size(); ++row) {
-      bool inSafe = true;
-      bool inEdge = true;
-      for (int a = 0; a < 3; ++a) {
-        const double value = columns[a][row];
-        if (!std::isfinite(value) || value == 0.0) {
-          inSafe = inEdge = false;
-          break;
-        }
-        const double v = binValue(value);
-        inSafe = inSafe && q[2 * a] <= v && v <= q[2 * a + 1];
-        inEdge = inEdge && e[2 * a] <= v && v <= e[2 * a + 1];
-      }
-      safe += inSafe;
-      around += inEdge;
-    }
-    EXPECT_EQ(std::get<1>(inside), safe);
-    EXPECT_EQ(std::get<1>(edge), around);
-    EXPECT_GE(around, safe);
-  }
-}
-
-std::vector<std::array<double, 5>> flat(const std::vector<BoxCounts2D>& results) {
-  std::vector<std::array<double, 5>> out;
-  for (const auto& [inside, edge] : results) {
-    const auto a = coordinates(std::get<0>(inside));
-    const auto b = coordinates(std::get<0>(edge));
-    out.push_back({a[0] + a[1] + a[2] + a[3], static_cast<double>(std::get<1>(inside)), b[0] + b[1], b[2] + b[3],
-                   static_cast<double>(std::get<1>(edge))});
-  }
-  return out;
-}
-
-TEST(BoundingBox, BatchesAnswerEachBox) {
-  const BoundingBox plane(generateBuffer(ConfigWire::Config_2D_Precise, kPoints));
-  const std::vector<BoundingBoxCoordinate2D> boxes = {
-      {1.0, 2.0, 1.0, 2.0}, {1.0, 2.0, 1.0, 2.0}, {5.0, 6.0, 5.0, 6.0}, {1.4, 1.6, 1.4, 1.6}};
-  const auto simple = plane.getCountsBatchSimple(boxes);
-  ASSERT_EQ(simple.size(), 4u);
-  EXPECT_EQ(flat({simple[0]}), flat({plane.calculateBoundingBox2D(boxes[0])}));
-
-  const auto batch = plane.getCountsBatch(boxes);
-  ASSERT_EQ(batch.size(), 4u);
-  EXPECT_EQ(flat({batch[0]}), flat({batch[1]}));
-  EXPECT_EQ(std::get<1>(batch[2].first), 0u);
-  EXPECT_EQ(std::get<1>(batch[2].second), 0u);
-  // One populated cell away from the ends: the edge box is one bin around it on every side.
-  const auto& [inside, edge] = batch[3];
-  EXPECT_EQ(std::get<1>(inside), 2u);
-  EXPECT_EQ(coordinates(std::get<0>(edge)),
-            (std::array<double, 4>{valueAt(positionOf(1.5) - 1), valueAt(positionOf(1.5) + 1),
-                                   valueAt(positionOf(1.5) - 1), valueAt(positionOf(1.5) + 1)}));
-
-  const BoundingBox space(generateBuffer(ConfigWire::Config_3D_Precise, {{1.0}, {1.0}, {1.0}}));
+  // Batches: an empty one is answered before any test of the tree.
+  const std::vector<BoundingBoxCoordinate2D> boxes = {{0, 1, 0, 1}};
   EXPECT_TRUE(space.getCountsBatch({}).empty());
   EXPECT_TRUE(space.getCountsBatchSimple({}).empty());
-  EXPECT_EQ(errorOf([&] { space.getCountsBatch(boxes); }), "Unsupported dimensions or bit length.");
-  EXPECT_EQ(errorOf([&] { plane.getCountsBatch({{0, 1, kNaN, 1}}); }), "bounding box bounds must not be NaN");
+  EXPECT_EQ(errorOf([&] { space.getCountsBatch(boxes); }), unsupported);
+  EXPECT_EQ(errorOf([&] { space.getCountsBatchSimple(boxes); }), "Invalid trie node type for 2D bounding box.");
+  EXPECT_EQ(errorOf([&] { plane.getCountsBatch({{0, 1, 0, 1}, {0, 1, kNaN, 1}}); }),
+            "bounding box bounds must not be NaN");
 }
 
 TEST(BoundingBox, CellLookupsFollowPresentPathsOnly) {

@@ -29,15 +29,28 @@ struct Traits {
       kPlane ? "Invalid trie node type for 2D bounding box." : "Invalid trie node type for 3D bounding box.";
   static constexpr const char* kDimensions =
       kPlane ? "Invalid dimensions for 2D bounding box." : "Invalid dimensions for 3D bounding box.";
-  // The 2-D edge box keeps the matched sides and is the safe box when all of them match; the
-  // 3-D one widens every side unless all of them match, and is then the populated box.
-  static constexpr bool kEdgeKeepsMatchedSides = kPlane;
 };
 
-// A populated bin whose values are all finite and non-zero: its table position per axis.
+// Where a row lies on one axis: the table position of its bin, or past the table's positions
+// one of the points a buffer counts apart.
+constexpr std::array<double, 3> kPoints = {0.0, kInfinity, -kInfinity};
+
+std::uint32_t pointCode(std::size_t tableSize, TLEValueType type) {
+  const auto base = static_cast<std::uint32_t>(tableSize);
+  switch (type) {
+    case TLEValueType::Zero:
+      return base;
+    case TLEValueType::PosInf:
+      return base + 1;
+    default:
+      return base + 2;
+  }
+}
+
+// A populated bin of a row without NaN: where it lies on each axis, and its count.
 template <unsigned Dims>
 struct Cell {
-  std::array<std::uint32_t, Dims> positions;
+  std::array<std::uint32_t, Dims> codes;
   std::uint32_t count;
 };
 
@@ -46,26 +59,15 @@ void forEachCell(const typename Traits<Dims>::Shape::Root& root, const query::de
   const auto& slots = query::detail::tleSlotTable(Dims);
   query::detail::forEachBin<typename Traits<Dims>::Shape>(root, [&](const query::detail::TleBin<Dims>& bin) {
     const auto& slot = slots[bin.slot];
-    if (slot.special_count != 0) return;
+    if (slot.has_nan) return;
     Cell<Dims> cell{{}, bin.count};
     for (unsigned axis = 0; axis < Dims; ++axis) {
-      cell.positions[axis] = table.positionOf(slot.dims[axis].representation(bin.keys[axis]));
+      const auto& dimension = slot.dims[axis];
+      cell.codes[axis] = dimension.special ? pointCode(table.size(), dimension.value_type)
+                                           : table.positionOf(dimension.representation(bin.keys[axis]));
     }
     visit(cell);
   });
-}
-
-// An index range is empty when its maximum lies below its minimum; the maximum 2^32 - 1
-// stands one below bin 0.
-std::int64_t signedIndex(unsigned int index) { return static_cast<std::int32_t>(index); }
-
-template <unsigned Dims>
-bool holds(const detail::AxisBox<unsigned int, Dims>& box, const Cell<Dims>& cell) {
-  for (unsigned axis = 0; axis < Dims; ++axis) {
-    const std::int64_t position = cell.positions[axis];
-    if (position < signedIndex(box.getMin(axis)) || position > signedIndex(box.getMax(axis))) return false;
-  }
-  return true;
 }
 
 template <unsigned Dims>
@@ -82,89 +84,165 @@ void checkBounds(const detail::AxisBox<double, Dims>& box) {
   }
 }
 
+// A bin reaches across a bound when it holds values on both sides of it: the bin below the
+// first one that starts at or above `min` reaches into [min, +inf) (a negative bin's upper
+// end belongs to it, a non-negative bin's does not); the bin after the last one that ends at
+// or below `max` reaches into (-inf, max] (a non-negative bin's lower end belongs to it).
+bool reachesUpTo(const query::detail::BinTable& table, std::size_t position, double min) {
+  const double upper = table.boundsAt(position).upper;
+  return std::signbit(table.valueAt(position)) ? upper >= min : upper > min;
+}
+bool reachesDownTo(const query::detail::BinTable& table, std::size_t position, double max) {
+  const double lower = table.boundsAt(position).lower;
+  return std::signbit(table.valueAt(position)) ? lower < max : lower <= max;
+}
+
+// The first position at which `past` holds; it holds from some position on.
+template <class Past>
+std::uint32_t firstPosition(const query::detail::BinTable& table, Past&& past) {
+  std::uint32_t first = 0;
+  for (auto rest = static_cast<std::uint32_t>(table.size()); rest > 0;) {
+    const std::uint32_t half = rest / 2;
+    if (past(first + half)) {
+      rest = half;
+    } else {
+      first += half + 1;
+      rest -= half + 1;
+    }
+  }
+  return first;
+}
+
 template <unsigned Dims>
-void initSafe(const meta::Histogram& table, detail::MatchedBinBox<Dims>& safe,
+void initSafe(const query::detail::BinTable& table, detail::MatchedBinBox<Dims>& safe,
               const detail::AxisBox<double, Dims>& box) {
-  const auto last = static_cast<unsigned int>(table.getBinCount() - 1);
   for (unsigned axis = 0; axis < Dims; ++axis) {
-    const double lo = box.getMin(axis);
-    if (lo == -kInfinity) {
-      safe.setMin(axis, 0);
-      safe.matchMin(axis);
-    } else {
-      const auto k = static_cast<unsigned int>(table.getBinIndex(lo));
-      safe.setMin(axis, k);
-      if (k == 0 || lo == table.getFPNumber(k)) safe.matchMin(axis);
-    }
-    const double hi = box.getMax(axis);
-    if (hi == kInfinity) {
-      safe.setMax(axis, last);
-      safe.matchMax(axis);
-    } else {
-      const auto k = static_cast<unsigned int>(table.getBinIndex(hi));
-      safe.setMax(axis, hi < table.getFPNumber(k) ? k - 1 : k);  // k - 1 wraps below bin 0
-      if (hi == table.getFPNumber(k) || k == last) safe.matchMax(axis);
-    }
+    const double min = box.getMin(axis);
+    const double max = box.getMax(axis);
+    // Lower and upper bounds rise with the position.
+    const std::uint32_t first = firstPosition(table, [&](std::uint32_t p) { return table.boundsAt(p).lower >= min; });
+    const std::uint32_t end = firstPosition(table, [&](std::uint32_t p) { return table.boundsAt(p).upper > max; });
+    safe.setMin(axis, first);
+    if (first == 0 || !reachesUpTo(table, first - 1, min)) safe.matchMin(axis);
+    safe.setMax(axis, end - 1);  // wraps below bin 0: an empty range
+    if (end == table.size() || !reachesDownTo(table, end, max)) safe.matchMax(axis);
   }
 }
 
-// One bin further out on each side, within the table; matched sides stay when `keepMatched`.
+// The bins that reach across an unmatched side join the box: one bin further out.
 template <unsigned Dims>
-void widen(detail::MatchedBinBox<Dims>& edge, const detail::MatchedBinBox<Dims>& safe, unsigned int last,
-           bool keepMatched) {
+void widen(detail::MatchedBinBox<Dims>& edge, const detail::MatchedBinBox<Dims>& safe, unsigned int last) {
   for (unsigned axis = 0; axis < Dims; ++axis) {
     const unsigned int min = safe.getMin(axis);
     const unsigned int max = safe.getMax(axis);
-    edge.setMin(axis, (keepMatched && safe.isMinMatch(axis)) || min == 0 ? min : min - 1);
-    edge.setMax(axis, (keepMatched && safe.isMaxMatch(axis)) || max == last ? max : std::min(max + 1, last));
+    edge.setMin(axis, safe.isMinMatch(axis) || min == 0 ? min : min - 1);
+    edge.setMax(axis, safe.isMaxMatch(axis) ? max : std::min(max + 1, last));
   }
 }
 
+// Per axis and place (bin position or point), whether a row there lies in the box for sure
+// (inside), may lie in it (around) or does not.
+enum Place : std::uint8_t { kOutside = 0, kAround = 1, kInside = 2 };
+
 template <unsigned Dims>
-typename Traits<Dims>::Coordinate valueBox(const meta::Histogram& table,
-                                           const detail::AxisBox<unsigned int, Dims>& box) {
+class PlaceTable {
+ public:
+  PlaceTable(std::size_t tableSize, const detail::MatchedBinBox<Dims>& safe, const detail::MatchedBinBox<Dims>& edge,
+             const detail::AxisBox<double, Dims>& box) {
+    // An index range is empty when its maximum lies below its minimum; the maximum 2^32 - 1
+    // stands one below bin 0.
+    const auto within = [](std::int64_t position, unsigned int min, unsigned int max) {
+      return position >= min && position <= static_cast<std::int32_t>(max);
+    };
+    for (unsigned axis = 0; axis < Dims; ++axis) {
+      auto& places = places_[axis];
+      places.resize(tableSize + kPoints.size());
+      for (std::size_t p = 0; p < tableSize; ++p) {
+        const auto position = static_cast<std::int64_t>(p);
+        places[p] = within(position, safe.getMin(axis), safe.getMax(axis))   ? kInside
+                    : within(position, edge.getMin(axis), edge.getMax(axis)) ? kAround
+                                                                             : kOutside;
+      }
+      for (std::size_t point = 0; point < kPoints.size(); ++point) {
+        const double value = kPoints[point];
+        places[tableSize + point] = box.getMin(axis) <= value && value <= box.getMax(axis) ? kInside : kOutside;
+      }
+    }
+  }
+
+  // hot: once per populated bin.
+  Place of(const Cell<Dims>& cell) const {
+    std::uint8_t place = kInside;
+    for (unsigned axis = 0; axis < Dims; ++axis) place = std::min(place, places_[axis][cell.codes[axis]]);
+    return static_cast<Place>(place);
+  }
+
+ private:
+  std::array<std::vector<std::uint8_t>, Dims> places_;
+};
+
+// The counts of one box, and the outer edges of the bins counted inside.
+template <unsigned Dims>
+struct Tally {
+  std::uint64_t inside = 0;
+  std::uint64_t around = 0;
+  std::array<double, Dims> min;
+  std::array<double, Dims> max;
+
+  Tally() {
+    min.fill(kInfinity);
+    max.fill(-kInfinity);
+  }
+
+  void add(const query::detail::BinTable& table, const PlaceTable<Dims>& places, const Cell<Dims>& cell) {
+    const Place place = places.of(cell);
+    if (place == kOutside) return;
+    around += cell.count;
+    if (place != kInside) return;
+    inside += cell.count;
+    for (unsigned axis = 0; axis < Dims; ++axis) {
+      const std::uint32_t code = cell.codes[axis];
+      const auto bounds = code < table.size() ? table.boundsAt(code)
+                                              : query::detail::BinBounds{kPoints[code - table.size()],
+                                                                         kPoints[code - table.size()]};
+      min[axis] = std::min(min[axis], bounds.lower);
+      max[axis] = std::max(max[axis], bounds.upper);
+    }
+  }
+};
+
+// The box of every row that can lie in the query box: per side the outer edge of the bin that
+// holds the bound, or the bound itself where no bin holds it (0, the infinities, or a side
+// that no bin reaches across).
+template <unsigned Dims>
+typename Traits<Dims>::Coordinate aroundBox(const query::detail::BinTable& table, const detail::AxisBox<double, Dims>& box,
+                                            const detail::MatchedBinBox<Dims>& safe,
+                                            const detail::MatchedBinBox<Dims>& edge) {
   typename Traits<Dims>::Coordinate values;
   for (unsigned axis = 0; axis < Dims; ++axis) {
-    values.setMin(axis, table.getFPNumber(box.getMin(axis)));
-    values.setMax(axis, table.getFPNumber(box.getMax(axis)));
+    values.setMin(axis, safe.isMinMatch(axis) ? box.getMin(axis) : table.boundsAt(edge.getMin(axis)).lower);
+    values.setMax(axis, safe.isMaxMatch(axis) ? box.getMax(axis) : table.boundsAt(edge.getMax(axis)).upper);
   }
   return values;
 }
 
-// The populated bins found in a box: their count and their index extent.
 template <unsigned Dims>
-struct Populated {
-  std::uint64_t count = 0;
-  std::array<unsigned int, Dims> min{};
-  std::array<unsigned int, Dims> max{};
-
-  void add(const Cell<Dims>& cell) {
-    for (unsigned axis = 0; axis < Dims; ++axis) {
-      min[axis] = count == 0 ? cell.positions[axis] : std::min(min[axis], cell.positions[axis]);
-      max[axis] = count == 0 ? cell.positions[axis] : std::max(max[axis], cell.positions[axis]);
-    }
-    count += cell.count;
+typename Traits<Dims>::Counts countBox(const query::detail::BinTable& table, const detail::AxisBox<double, Dims>& box,
+                                       const auto& forEachPopulatedCell) {
+  typename Traits<Dims>::Indices safe;
+  initSafe(table, safe, box);
+  typename Traits<Dims>::Indices edge;
+  widen(edge, safe, static_cast<unsigned int>(table.size() - 1));
+  const PlaceTable<Dims> places(table.size(), safe, edge, box);
+  Tally<Dims> tally;
+  forEachPopulatedCell([&](const Cell<Dims>& cell) { tally.add(table, places, cell); });
+  typename Traits<Dims>::Coordinate counted;
+  for (unsigned axis = 0; axis < Dims; ++axis) {
+    counted.setMin(axis, tally.min[axis]);
+    counted.setMax(axis, tally.max[axis]);
   }
-  bool any() const { return count != 0; }
-  typename Traits<Dims>::Indices indices() const {
-    typename Traits<Dims>::Indices box;
-    for (unsigned axis = 0; axis < Dims; ++axis) {
-      box.setMin(axis, min[axis]);
-      box.setMax(axis, max[axis]);
-    }
-    return box;
-  }
-  // The values of the extent; minima +inf and maxima -inf without populated bins.
-  typename Traits<Dims>::Coordinate values(const meta::Histogram& table) const {
-    if (any()) return valueBox<Dims>(table, indices());
-    typename Traits<Dims>::Coordinate none;
-    for (unsigned axis = 0; axis < Dims; ++axis) {
-      none.setMin(axis, kInfinity);
-      none.setMax(axis, -kInfinity);
-    }
-    return none;
-  }
-};
+  return {{counted, tally.inside}, {aroundBox(table, box, safe, edge), tally.around}};
+}
 
 }  // namespace
 
@@ -184,33 +262,7 @@ auto BoundingBox::counts(const detail::AxisBox<double, Dims>& box) const {
   if (dims != Dims) throw std::runtime_error(T::kDimensions);
   checkBounds(box);
   const auto& table = histogram->table();
-  const auto last = static_cast<unsigned int>(table.size() - 1);
-
-  typename T::Indices safe;
-  initSafe(*histogram, safe, box);
-  Populated<Dims> populated;
-  forEachCell<Dims>(*tree, table, [&](const Cell<Dims>& cell) {
-    if (holds(safe, cell)) populated.add(cell);
-  });
-  if (populated.any()) {
-    for (unsigned axis = 0; axis < Dims; ++axis) {
-      safe.setMin(axis, populated.min[axis]);
-      safe.setMax(axis, populated.max[axis]);
-    }
-  }
-  const std::tuple<typename T::Coordinate, std::uint64_t> inside{populated.values(*histogram), populated.count};
-  if (!T::kEdgeKeepsMatchedSides && safe.isPerfectMatch()) return typename T::Counts{inside, inside};
-
-  typename T::Indices edge;
-  widen(edge, safe, last, T::kEdgeKeepsMatchedSides);
-  std::uint64_t edgeCount = populated.count;
-  if (!safe.isPerfectMatch()) {
-    edgeCount = 0;
-    forEachCell<Dims>(*tree, table, [&](const Cell<Dims>& cell) {
-      if (holds(edge, cell)) edgeCount += cell.count;
-    });
-  }
-  return typename T::Counts{inside, {valueBox<Dims>(*histogram, edge), edgeCount}};
+  return countBox<Dims>(table, box, [&](auto&& visit) { forEachCell<Dims>(*tree, table, visit); });
 }
 
 namespace {
@@ -237,20 +289,20 @@ BoxCounts2D BoundingBox::calculateBoundingBox2D(const BoundingBoxCoordinate2D& b
 BoxCounts3D BoundingBox::calculateBoundingBox3D(const BoundingBoxCoordinate3D& box) const { return counts<3>(box); }
 
 void BoundingBox::initSafeBox(BoundingBoxBinIndices2D& safe, double minX, double minY, double maxX, double maxY) const {
-  initSafe<2>(*histogram, safe, detail::AxisBox<double, 2>({minX, minY}, {maxX, maxY}));
+  initSafe<2>(histogram->table(), safe, detail::AxisBox<double, 2>({minX, minY}, {maxX, maxY}));
 }
 
 void BoundingBox::initSafeBox3D(BoundingBoxBinIndices3D& safe, double minX, double minY, double minZ, double maxX,
                                 double maxY, double maxZ) const {
-  initSafe<3>(*histogram, safe, detail::AxisBox<double, 3>({minX, minY, minZ}, {maxX, maxY, maxZ}));
+  initSafe<3>(histogram->table(), safe, detail::AxisBox<double, 3>({minX, minY, minZ}, {maxX, maxY, maxZ}));
 }
 
 void BoundingBox::initEdgeBox(BoundingBoxBinIndices2D& edge, const BoundingBoxBinIndices2D& safe) const {
-  widen<2>(edge, safe, static_cast<unsigned int>(histogram->getBinCount() - 1), true);
+  widen<2>(edge, safe, static_cast<unsigned int>(histogram->getBinCount() - 1));
 }
 
 void BoundingBox::initEdgeBox3D(BoundingBoxBinIndices3D& edge, const BoundingBoxBinIndices3D& safe) const {
-  widen<3>(edge, safe, static_cast<unsigned int>(histogram->getBinCount() - 1), false);
+  widen<3>(edge, safe, static_cast<unsigned int>(histogram->getBinCount() - 1));
 }
 
 std::vector<BoxCounts2D> BoundingBox::getCountsBatchSimple(const std::vector<BoundingBoxCoordinate2D>& boxes) const {
@@ -268,30 +320,16 @@ std::vector<BoxCounts2D> BoundingBox::getCountsBatch(const std::vector<BoundingB
   if (tree == nullptr) throw std::runtime_error(Traits<2>::kNodeType);
   for (const auto& box : boxes) checkBounds<2>(box);
 
+  // The tree is walked once; every box then reads its populated bins.
   const auto& table = histogram->table();
   std::vector<Cell<2>> cells;
   forEachCell<2>(*tree, table, [&](const Cell<2>& cell) { cells.push_back(cell); });
   std::vector<BoxCounts2D> results;
   results.reserve(boxes.size());
   for (const auto& box : boxes) {
-    BoundingBoxBinIndices2D safe;
-    initSafe<2>(*histogram, safe, box);
-    Populated<2> populated;
-    for (const auto& cell : cells) {
-      if (holds(safe, cell)) populated.add(cell);
-    }
-    const auto inside = populated.values(*histogram);
-    if (!populated.any()) {
-      results.push_back({{inside, 0}, {inside, 0}});
-      continue;
-    }
-    BoundingBoxBinIndices2D edge;
-    widen<2>(edge, populated.indices(), static_cast<unsigned int>(table.size() - 1), false);
-    std::uint64_t edgeCount = 0;
-    for (const auto& cell : cells) {
-      if (holds(edge, cell)) edgeCount += cell.count;
-    }
-    results.push_back({{inside, populated.count}, {valueBox<2>(*histogram, edge), edgeCount}});
+    results.push_back(countBox<2>(table, box, [&](auto&& visit) {
+      for (const auto& cell : cells) visit(cell);
+    }));
   }
   return results;
 }

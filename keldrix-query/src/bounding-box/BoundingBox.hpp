@@ -1,14 +1,16 @@
 #pragma once
 
-// Counts of the points of a 2DxP or 3DxP buffer inside an axis-aligned box in value
-// coordinates. The tree knows bins, not points, so each answer is a pair:
-//   - the safe count: the points of the bins whose decoded value lies in the box on every
-//     axis, with the box spanned by the values of those populated bins;
-//   - the edge count: the points of the edge box, the safe box (shrunk to the populated
-//     bins) one bin wider on the sides that do not fall on a bin value (2-D), or on every
-//     side unless all of them do (3-D), with the edge box in value coordinates.
-// Only rows whose values are all finite and non-zero can lie in a box. The counts visit the
-// populated bins, never the cell space of the box; they are summed in 64 bits.
+// Counts of the points of a 2DxP or 3DxP buffer inside an axis-aligned closed box in value
+// coordinates. The tree knows bins, not points, so each answer brackets the true count:
+//   - inside: the rows of the bins that lie wholly inside the box on every axis, with the
+//     box spanned by those bins' outer edges;
+//   - around: the rows of the bins that meet the box on every axis, with the box from the
+//     outer edge of the bin that holds each bound (the bound itself where no bin holds it).
+// On an axis a bin is its interval in the bin table (a non-negative bin [value, next value),
+// a negative one (previous value, value]); a zero, +inf or -inf is that point, and a row
+// with NaN lies in no box. So inside <= true count <= around, with equality when no
+// populated bin reaches across a side. The counts visit the populated bins, never the cell
+// space of the box; they are summed in 64 bits.
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +26,7 @@
 
 namespace keldrix::query::bounding_box {
 
-// ((populated box, safe count), (edge box, edge count)).
+// ((box of the bins inside, inside count), (box around, around count)).
 using BoxCounts2D =
     std::pair<std::tuple<BoundingBoxCoordinate2D, std::uint64_t>, std::tuple<BoundingBoxCoordinate2D, std::uint64_t>>;
 using BoxCounts3D =
@@ -38,8 +40,8 @@ class BoundingBox {
 
   // Runtime errors "Histogram not initialized." and "Unsupported dimensions or bit length."
   // (not 2DxP / 3DxP), then std::invalid_argument "bounding box bounds must not be NaN" and
-  // "bounding box minimum must be less than or equal to maximum". When no populated bin lies
-  // in the safe box its count is 0 and its box has minima +inf and maxima -inf.
+  // "bounding box minimum must be less than or equal to maximum". When no bin lies inside,
+  // the inside count is 0 and its box has minima +inf and maxima -inf.
   BoxCounts2D getCounts(BoundingBoxCoordinate2D box) const;
   BoxCounts3D getCounts(BoundingBoxCoordinate3D box) const;
 
@@ -47,22 +49,19 @@ class BoundingBox {
   BoxCounts2D calculateBoundingBox2D(const BoundingBoxCoordinate2D& box) const;
   BoxCounts3D calculateBoundingBox3D(const BoundingBoxCoordinate3D& box) const;
 
-  // Per axis, the bins whose value lies in [min, max]. A side is matched when it falls on a
-  // bin value, is infinite, or reaches the end of the table (a maximum above the last value
-  // excepted); a maximum below the first value gives the maximum index 2^32 - 1, an empty range.
+  // Per axis, the positions of the bins that lie wholly inside [min, max]. A side is matched
+  // when no bin reaches across it; a range with nothing inside has its maximum below its
+  // minimum (2^32 - 1 below bin 0).
   void initSafeBox(BoundingBoxBinIndices2D& safe, double minX, double minY, double maxX, double maxY) const;
   void initSafeBox3D(BoundingBoxBinIndices3D& safe, double minX, double minY, double minZ, double maxX, double maxY,
                      double maxZ) const;
-  // One bin further out on each unmatched side, within the table.
+  // The positions of the bins that meet the box: one bin further out on each unmatched side.
   void initEdgeBox(BoundingBoxBinIndices2D& edge, const BoundingBoxBinIndices2D& safe) const;
-  // One bin further out on every side, within the table.
   void initEdgeBox3D(BoundingBoxBinIndices3D& edge, const BoundingBoxBinIndices3D& safe) const;
 
   // calculateBoundingBox2D of each box in turn.
   std::vector<BoxCounts2D> getCountsBatchSimple(const std::vector<BoundingBoxCoordinate2D>& boxes) const;
-  // Each 2-D box from one pass over the tree's populated bins; the edge box is the populated
-  // bins' index extent one bin wider on every side, within the table. A box without
-  // populated bins gives counts 0 and both boxes with minima +inf and maxima -inf.
+  // The answers of getCounts for each 2-D box, from one walk of the tree.
   std::vector<BoxCounts2D> getCountsBatch(const std::vector<BoundingBoxCoordinate2D>& boxes) const;
 
  private:
