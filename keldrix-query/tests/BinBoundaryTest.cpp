@@ -106,6 +106,24 @@ TEST(BinBoundary, ANegativeValueIsTheUpperEdgeOfItsBin) {
   EXPECT_EQ(bins[1].getCount(), 2u);
 }
 
+// The value table of a width is every key's decoded value, ascending; a width without a
+// decoding rule (such as the 8 and 10 bits of the Fast keys) holds zeros only.
+TEST(BinBoundary, ValueTablesOfEveryWidth) {
+  for (unsigned n : {1u, 8u, 10u, 12u, 13u}) {
+    SCOPED_TRACE(n);
+    std::vector<double> decoded;
+    testing::internal::CaptureStdout();  // an undecodable width prints a line per key
+    for (std::uint32_t key = 0; key < (1u << n); ++key) {
+      decoded.push_back(reConstruct<double>(key, static_cast<std::int32_t>(n)));
+    }
+    const auto values = keldrix::query::bin_boundary::generateNBitBinBoundaries(n);
+    testing::internal::GetCapturedStdout();
+    std::sort(decoded.begin(), decoded.end());
+    EXPECT_EQ(values, decoded);
+    if (n != 12 && n != 13) EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](double v) { return v == 0.0; }));
+  }
+}
+
 TEST(BinBoundary, TheOuterBinsReachInfinity) {
   const auto bins = binsOf<BinBoundary1D>(
       listBins(generateBuffer(ConfigWire::Config_1D_Precise, {{-1.7976931348623157e308, 1.7976931348623157e308}})));

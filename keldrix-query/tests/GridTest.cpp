@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <numeric>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "bounding-box/BoundingBox.hpp"
 #include "grid/GridQuery.hpp"
 #include "percentile/Percentile.hpp"
+#include "shared/BinTable.hpp"
 
 namespace {
 
@@ -191,6 +193,44 @@ TEST(GridQuery, PartitionCountsStayBounded) {
   const auto cells = shape[0] * shape[1] * shape[2];
   EXPECT_EQ(errorOf([&] { space.getGrid(axes, cells - 1); }), "grid cell count exceeds max_cells");
   EXPECT_EQ(space.getGrid(axes, cells).counts.size(), cells);
+}
+
+// Multiplicative axes whose end over start passes the double range fall into `steps`
+// log-spaced interior partitions like any other, and each value counts in the one that
+// holds it. The values are the positive values of the table, one in each bin.
+TEST(GridQuery, MultiplicativeAxesBeyondTheDoubleRange) {
+  std::vector<double> values;
+  for (double v : keldrix::query::detail::binTable(12)->values()) {
+    if (v > 0.0) values.push_back(v);
+  }
+  const GridQuery plane(
+      generateBuffer(ConfigWire::Config_2D_Precise, {values, std::vector<double>(values.size(), 1.0)}));
+  const struct {
+    double min, max;
+    std::uint32_t steps;
+  } axes[] = {{1e-300, 1e13, 4}, {1e-160, 1e160, 5}, {1e-305, 1e305, 9}, {1e-3, 1e3, 3}};
+  for (const auto& axis : axes) {
+    SCOPED_TRACE(std::to_string(axis.min) + " .. " + std::to_string(axis.max));
+    const auto grid = plane.getGrid({{axis.min, axis.max, axis.steps, kLog}, {1.0, 1.0, 1, kLinear}}, 1000);
+    const auto& intervals = grid.axis_intervals[0];
+    std::vector<GridInterval> interior;
+    std::copy_if(intervals.begin(), intervals.end(), std::back_inserter(interior),
+                 [](const GridInterval& in) { return !in.is_edge; });
+    ASSERT_EQ(interior.size(), axis.steps);
+    const double a = std::log(interior.front().lower);
+    const double b = std::log(interior.back().upper);
+    for (std::uint32_t k = 0; k < axis.steps; ++k) {
+      EXPECT_EQ(std::floor((std::log(interior[k].lower) - a) / (b - a) * axis.steps), k);
+      if (k > 0) EXPECT_EQ(interior[k - 1].upper, interior[k].lower);
+    }
+    std::vector<std::uint64_t> expected(intervals.size(), 0);
+    for (double v : values) {
+      const auto at =
+          std::find_if(intervals.begin(), intervals.end(), [&](const GridInterval& in) { return contains(in, v); });
+      if (at != intervals.end()) ++expected[static_cast<std::size_t>(at - intervals.begin())];
+    }
+    EXPECT_EQ(grid.counts, expected);
+  }
 }
 
 TEST(GridQuery, CountsTheWorkedPoints) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "QueryTestData.hpp"
@@ -12,6 +15,8 @@
 #include "meta/Histogram.hpp"
 #include "minmax/MinMax.hpp"
 #include "percentile/Percentile.hpp"
+#include "schema/trie1d/1DxF.hpp"
+#include "schema/trie1d/1DxP.hpp"
 #include "shared/BinTable.hpp"
 #include "shared/QueryLogger.hpp"
 #include "topk/TopK.hpp"
@@ -445,6 +450,125 @@ TEST(OneDimensionalQueries, AgreeOnEveryPlace) {
     for (const auto& place : top) largest = std::max(largest, place.getCount());
     EXPECT_EQ(extremes.getMax()[0].getBinCount(), largest);
     EXPECT_NEAR(CDF(buffer).getCDF(kInf, false), 1.0, 0.0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using keldrix::query::detail::numberLineOrder;
+
+// A percentile whose share of the total underflows to 0 still asks for the first counted
+// value: the start of the first populated place, never -inf unless -inf was counted.
+TEST(Percentile, TinyPercentilesLandOnTheFirstPopulatedPlace) {
+  const OneDimensional& config = kConfigs[0];
+  const double largest = 1.7976931348623157e308;
+  const struct {
+    std::vector<double> values;
+    double expected;
+  } cases[] = {
+      {{42.0, 43.0, 44.0}, binOf(config, 42.0).lower},
+      {{-3.0, 5.0, 5.0}, binOf(config, -3.0).lower},
+      {{-largest, 1.0}, binOf(config, -largest).upper},  // unbounded below: its own value
+      {{-0.0, 0.0, 1.0}, -0.0},
+      {{0.0, 1.0}, 0.0},
+      {{kInf, kInf}, kInf},
+      {{kNaN, 7.0}, binOf(config, 7.0).lower},
+      {{-kInf, 1.0}, -kInf},
+  };
+  for (const auto& c : cases) {
+    const Percentile percentile(tiny(c.values));
+    for (double p : {std::numeric_limits<double>::denorm_min(), 1e-322, 2.5e-322}) {
+      EXPECT_TRUE(sameValue(percentile.getPercentile(p), c.expected))
+          << p << " of " << c.values.size() << " values: " << percentile.getPercentile(p) << " != " << c.expected;
+    }
+  }
+}
+
+// A 1DxF or 1DxP buffer holding values counted in default mode and others counted outside
+// it, as a merge of two such builds gives: tiny values then fall on two keys of one value.
+struct TwoModeBuild {
+  unsigned bitLength;
+  std::uint32_t (*key)(std::uint64_t, bool);
+  std::function<std::vector<char>(const std::vector<double>&, const std::vector<double>&)> build;
+};
+
+template <class Root>
+std::vector<char> countInBothModes(std::unique_ptr<Root> root,
+                                   void (*insert)(Root*, std::uint64_t, std::uint64_t&, bool),
+                                   std::vector<char> (*write)(const std::unique_ptr<Root>&, const SpecialCounts&,
+                                                              std::uint64_t, bool),
+                                   const std::vector<double>& inDefaultMode, const std::vector<double>& outside) {
+  std::uint64_t bytes = 0;
+  for (double v : inDefaultMode) insert(root.get(), std::bit_cast<std::uint64_t>(v), bytes, true);
+  for (double v : outside) insert(root.get(), std::bit_cast<std::uint64_t>(v), bytes, false);
+  return write(root, SpecialCounts{}, bytes, true);
+}
+
+const TwoModeBuild kTwoModeBuilds[] = {
+    {16, createInternal16Bit,
+     [](const auto& a, const auto& b) {
+       return countInBothModes(CreateParentNode_16(), createAndInsertFP16, execSerialization_TrieNode16, a, b);
+     }},
+    {20, createInternal20Bit,
+     [](const auto& a, const auto& b) {
+       return countInBothModes(CreateParentNode_20(), createAndInsertFP20, execSerialization_TrieNode20, a, b);
+     }},
+};
+
+// Finite non-zero values in default mode and outside it; the tiny ones share a value
+// across their two keys.
+const std::pair<std::vector<double>, std::vector<double>> kTwoModeValues[] = {
+    {{2e-308, 2e-308, 2e-308, 2e-308}, {2e-308, 2e-308, 2e-308, 2e-308}},
+    {{2e-308, 2e-308, 2e-308}, {2e-308}},
+    {{1e-310, 2e-309, 3e-308, 1.5, 7.0}, {1e-310, 2e-309, 3e-308, 3e-308, 1.5}},
+    {{-2e-308, -1e-309, -3e-310, 2e-308, 1.0}, {-2e-308, -2e-308, -1e-309, 2e-308}},
+};
+
+// Keys that decode to one value are one place of the line: percentiles rise with p, the CDF
+// rises with x, and the interpolated CDF of a percentile gives back its share.
+TEST(OneDimensionalQueries, KeysOfOneValueAreOnePlace) {
+  std::vector<double> percentiles = {1e-9, 0.001};
+  for (double p = 0.5; p < 100; p += 0.5) percentiles.push_back(p);
+  percentiles.push_back(99.999);
+  for (const auto& build : kTwoModeBuilds) {
+    const auto table = keldrix::query::detail::binTable(build.bitLength);
+    for (const auto& [inDefaultMode, outside] : kTwoModeValues) {
+      SCOPED_TRACE(std::to_string(build.bitLength) + " bits, " + std::to_string(inDefaultMode.size()) + " + " +
+                   std::to_string(outside.size()) + " values");
+      const auto buffer = build.build(inDefaultMode, outside);
+      const Percentile percentile(buffer);
+      const CDF cdf(buffer);
+      double previous = -kInf;
+      for (double p : percentiles) {
+        const double answer = percentile.getPercentile(p);
+        EXPECT_LE(numberLineOrder(previous), numberLineOrder(answer))
+            << "p" << p << ": " << answer << " < " << previous;
+        previous = answer;
+        EXPECT_NEAR(cdf.getCDF(answer, true), p / 100, 1e-9) << "p" << p << " at " << answer;
+      }
+      // Probes at the ends of every populated bin and inside it, along the line.
+      std::vector<double> probes;
+      for (const auto* values : {&inDefaultMode, &outside}) {
+        for (double v : *values) {
+          const auto bounds = table->boundsOf(build.key(std::bit_cast<std::uint64_t>(v), values == &inDefaultMode));
+          for (double share : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            probes.push_back(bounds.lower + share * (bounds.upper - bounds.lower));
+          }
+        }
+      }
+      std::sort(probes.begin(), probes.end(),
+                [](double a, double b) { return numberLineOrder(a) < numberLineOrder(b); });
+      for (bool interpolate : {false, true}) {
+        double below = 0.0;
+        for (double x : probes) {
+          const double share = cdf.getCDF(x, interpolate);
+          EXPECT_LE(below, share) << x << (interpolate ? " interpolated" : "");
+          below = share;
+        }
+      }
+    }
   }
 }
 

@@ -106,8 +106,9 @@ template <class Shape, bool DefaultMode, std::uint64_t Cap, class T>
                                            SpecialCounts& counts, std::uint64_t& bytes, NodeArena& arena) {
   std::array<double, kBlockRows> converted;
   std::array<std::uint32_t, kBlockRows> keys;
-  for (std::int32_t start = 0; start < n; start += kBlockRows) {
-    const std::int32_t block = std::min(kBlockRows, n - start);
+  // The block start is 64-bit: stepped past a length near 2^31 it would overflow 32 bits.
+  for (std::int64_t start = 0; start < n; start += kBlockRows) {
+    const auto block = static_cast<std::int32_t>(std::min<std::int64_t>(kBlockRows, n - start));
     const double* doubles = blockAsDoubles(values + start, block, converted.data());
     keyBlock<OneDimensionalKeying<Shape::kPrecisionBits, DefaultMode>>(doubles, block, keys.data());
     for (std::int32_t i = 0; i < block; ++i) {
@@ -124,7 +125,7 @@ template <class Shape, bool DefaultMode, std::uint64_t Cap, class T>
       }
       // hot: one line per level
       countKey<Shape, Counting::LastLevel, 1, 0>(root, keys[i], bytes, &arena);
-      if (bytes > Cap) return start + i;
+      if (bytes > Cap) return static_cast<std::int32_t>(start + i);
     }
   }
   return -1;
@@ -249,17 +250,19 @@ template <class Shape, bool DefaultMode>
   std::array<std::array<double, kBlockRows>, Shape::kDims> converted;
   BlockWords<Shape> words;
   KeyedRows keyed;
-  for (std::int32_t start = 0; start < rows; start += kBlockRows) {
-    const std::int32_t n = std::min(kBlockRows, rows - start);
+  // The block start is 64-bit: stepped past a row count near 2^31 it would overflow 32 bits.
+  for (std::int64_t start = 0; start < rows; start += kBlockRows) {
+    const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(kBlockRows, rows - start));
     for (unsigned d = 0; d < Shape::kDims; ++d) {
-      const double* values = columns[d].read(columns[d].values, start, n, converted[d].data());
+      const double* values =
+          columns[d].read(columns[d].values, static_cast<std::int32_t>(start), n, converted[d].data());
       keyBlock<typename Shape::template Keying<DefaultMode>>(values, n, words[d].data());
     }
     keyRows<Shape>(words, n, keyed);
     const std::int32_t stop = bytes > kPrefetchTreeBytes
                                   ? countKeyedRows<Shape, true>(root, keyed, n, counts, bytes, arena)
                                   : countKeyedRows<Shape, false>(root, keyed, n, counts, bytes, arena);
-    if (stop >= 0) return start + stop;
+    if (stop >= 0) return static_cast<std::int32_t>(start + stop);
   }
   return -1;
 }

@@ -124,7 +124,9 @@ std::vector<BinBoundary4D> BinBoundary::buildBinBoundaries4DxP() {
 }
 
 std::vector<double> generateNBitBinBoundaries(unsigned int n) {
-  const auto values = query::detail::binTable(n)->values();
+  // Held while its values are copied: a width without a shared table gets one of its own.
+  const auto table = query::detail::binTable(n);
+  const auto values = table->values();
   return {values.begin(), values.end()};
 }
 

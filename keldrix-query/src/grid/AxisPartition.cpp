@@ -130,7 +130,13 @@ class Partitioner {
 
   std::uint32_t bucketOf(double x, double a, double b) const {
     if (spec_.scaling != GridScaling::Multiplicative) return linearBucket(x, a, b, spec_.steps);
-    return clampBucket(std::floor(std::log(x / a) / std::log(b / a) * spec_.steps), spec_.steps);
+    // The share log(x / a) / log(b / a), from the ratios where b / a is a double (then so
+    // is x / a <= b / a); past the double range (the bins reach from 2^-1017 to 2^1016) from
+    // the logarithms of the ends, which stay finite.
+    const double ratio = b / a;
+    const double share = std::isfinite(ratio) ? std::log(x / a) / std::log(ratio)
+                                              : (std::log(x) - std::log(a)) / (std::log(b) - std::log(a));
+    return clampBucket(std::floor(share * spec_.steps), spec_.steps);
   }
 
   void appendBins(std::int32_t first, std::int32_t last, bool edge) {

@@ -1,5 +1,6 @@
 #include "percentile/Percentile.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -17,15 +18,19 @@ double Percentile::getPercentile(double percentile) const {
   const auto& numbers = line();
   const std::uint64_t total = numbers.total();
   if (total == 0) return -kInfinity;
-  const double target = (percentile / 100.0) * static_cast<double>(total);
+  // A percentile whose share of the total underflows to 0 still asks for the first counted
+  // value: the smallest positive target is reached by the first place with a count.
+  const double target =
+      std::max((percentile / 100.0) * static_cast<double>(total), std::numeric_limits<double>::denorm_min());
   const auto reached = numbers.firstReaching(target);
   if (!reached) return -kInfinity;
-  const auto& [item, before] = *reached;
-  if (item.isSpecial()) return item.lower;
+  const auto& place = *reached;
+  if (place.special) return place.lower;
   // The bin's own value is its edge nearer to zero: the upper bound of a negative bin.
-  if (std::isinf(item.lower)) return item.upper;
-  if (std::isinf(item.upper)) return item.lower;
-  return item.lower + ((target - static_cast<double>(before)) / item.count) * (item.upper - item.lower);
+  if (std::isinf(place.lower)) return place.upper;
+  if (std::isinf(place.upper)) return place.lower;
+  return place.lower + ((target - static_cast<double>(place.before)) / static_cast<double>(place.count)) *
+                           (place.upper - place.lower);
 }
 
 }  // namespace keldrix::query::percentile

@@ -3,8 +3,9 @@
 // The value at p percent of the data of a 1-D buffer, on the number line: -inf, the bins
 // below zero, -0, +0, the bins from zero upward, +inf (NaN left out). The answer is where
 // the count through the line first reaches p percent of all counted values, interpolated
-// linearly inside a bin; a bin unbounded on one side (the outermost ones) answers its own
-// value.
+// linearly inside a bin (the keys of one value together); a bin unbounded on one side (the
+// outermost ones) answers its own value. A p whose share of the count underflows to zero
+// lands on the first counted place.
 
 #include <vector>
 

@@ -17,7 +17,8 @@ template <class Shape>
 constexpr unsigned kLeafBits = Shape::kPath.slices[Shape::kPath.depth - 1].width;
 
 // The leaf of every run of table positions, run r holding positions r * 2^leafBits onward.
-// Every leaf's keys decode to one contiguous run of the table; the line relies on it.
+// Every leaf's keys decode to one contiguous run of the table, and the keys of one value lie
+// in one leaf; the line relies on both.
 template <class Shape>
 const std::vector<std::uint32_t>& leavesInTableOrder(const BinTable& table) {
   static const auto leaves = [&] {
@@ -29,6 +30,10 @@ const std::vector<std::uint32_t>& leavesInTableOrder(const BinTable& table) {
         if (table.keyAt(position) >> kBits != order[run]) {
           throw std::logic_error("the keys of a leaf do not decode to one run of the bin table");
         }
+      }
+      const std::size_t first = run << kBits;
+      if (first > 0 && numberLineOrder(table.valueAt(first - 1)) == numberLineOrder(table.valueAt(first))) {
+        throw std::logic_error("the keys of one value lie in two leaves");
       }
     }
     return order;
@@ -106,6 +111,14 @@ std::uint32_t NumberLine::countAt(const Entry& leaf, std::uint32_t position) con
   return leaf.counts[table_->keyAt(position) & (leafSize() - 1)];
 }
 
+// At most four keys share a value, so the run ends a short step away.
+std::uint32_t NumberLine::lastOfValue(std::uint32_t position) const {
+  const std::uint64_t value = numberLineOrder(table_->valueAt(position));
+  std::uint32_t last = position;
+  while (last + 1 < table_->size() && numberLineOrder(table_->valueAt(last + 1)) == value) ++last;
+  return last;
+}
+
 const NumberLine::Entry* NumberLine::leafHolding(std::uint32_t position) const {
   const auto after = std::upper_bound(entries_.begin(), entries_.end(), position,
                                       [](std::uint32_t p, const Entry& entry) { return p < entry.first; });
@@ -123,19 +136,26 @@ std::array<LineItem, 4> NumberLine::specials() const {
   return found;
 }
 
-std::optional<std::pair<LineItem, std::uint64_t>> NumberLine::firstReaching(double target) const {
+std::optional<NumberLine::Reached> NumberLine::firstReaching(double target) const {
   const auto reached = std::partition_point(
       through_.begin(), through_.end(), [target](std::uint64_t count) { return static_cast<double>(count) < target; });
   if (reached == through_.end()) return std::nullopt;
   const auto e = static_cast<std::size_t>(reached - through_.begin());
   std::uint64_t before = e == 0 ? 0 : through_[e - 1];
   const Entry& entry = entries_[e];
-  if (entry.counts == nullptr) return std::pair{item(e), before};
-  // The leaf's counts add up to its entry's, so one of its bins reaches the target.
-  for (std::uint32_t position = entry.first; position < entry.first + leafSize(); ++position) {
-    const std::uint32_t count = countAt(entry, position);
-    if (count != 0 && static_cast<double>(before + count) >= target) return std::pair{binAt(position, count), before};
+  if (entry.counts == nullptr) return Reached{entry.special, entry.special, true, entryCount(e), before};
+  // The leaf's counts add up to its entry's, so one of its places reaches the target; the
+  // keys of one value count together.
+  for (std::uint32_t position = entry.first; position < entry.first + leafSize();) {
+    const std::uint32_t last = lastOfValue(position);
+    std::uint64_t count = 0;
+    for (std::uint32_t p = position; p <= last; ++p) count += countAt(entry, p);
+    if (count != 0 && static_cast<double>(before + count) >= target) {
+      const auto bounds = table_->boundsAt(position);
+      return Reached{bounds.lower, bounds.upper, false, count, before};
+    }
     before += count;
+    position = last + 1;
   }
   return std::nullopt;
 }
@@ -165,17 +185,17 @@ double NumberLine::countAtOrBelow(double x, bool interpolate) const {
       counted += countAt(entries_[e], position);
     }
   }
-  if (!interpolate) return counted;
-  // The bins that hold x: more than one only where keys share a value.
-  for (std::uint32_t position = above; position < table.size(); ++position) {
-    const auto bounds = table.boundsAt(position);
-    if (numberLineOrder(bounds.lower) > at) break;
-    const Entry* leaf = leafHolding(position);
-    if (leaf != nullptr && std::isfinite(bounds.lower)) {
-      counted += countAt(*leaf, position) * ((x - bounds.lower) / (bounds.upper - bounds.lower));
-    }
+  if (!interpolate || above == table.size()) return counted;
+  // The bin that holds x, if any: the keys of one value from `above` on, whose summed count
+  // takes the share below x.
+  const auto bounds = table.boundsAt(above);
+  const Entry* leaf = leafHolding(above);
+  if (numberLineOrder(bounds.lower) > at || leaf == nullptr || !std::isfinite(bounds.lower)) return counted;
+  std::uint64_t holding = 0;
+  for (std::uint32_t position = above, last = lastOfValue(above); position <= last; ++position) {
+    holding += countAt(*leaf, position);
   }
-  return counted;
+  return counted + static_cast<double>(holding) * ((x - bounds.lower) / (bounds.upper - bounds.lower));
 }
 
 }  // namespace keldrix::query::detail

@@ -11,6 +11,11 @@
 // above them. An answer finds its entry by a binary search over the counts through the
 // entries and reads that leaf's bins in table order, so no query sorts or visits every bin
 // unless it lists them all. The line points into the tree it was made from.
+//
+// Keys that decode to one value (a few tiny values of 16 and 20 bits, counted under one key
+// in default mode and another outside it) lie side by side in the table, within one leaf
+// (checked with the leaf runs), and share one bin. The percentile and the CDF take them as
+// one place with their counts summed; the listings show each key.
 
 #include <array>
 #include <cstddef>
@@ -47,9 +52,19 @@ class NumberLine {
   // -inf, -0, +0 and +inf with their counts, in that order.
   std::array<LineItem, 4> specials() const;
 
-  // The place through which the count, as a double, first reaches `target`, and the count
-  // of the places before it; none when the whole line stays below it.
-  std::optional<std::pair<LineItem, std::uint64_t>> firstReaching(double target) const;
+  // A place of the line where a count is reached: a special value (both bounds the value)
+  // or the bin of one value with the counts of its keys.
+  struct Reached {
+    double lower = 0.0;
+    double upper = 0.0;
+    bool special = false;
+    std::uint64_t count = 0;
+    std::uint64_t before = 0;  // of the places before it
+  };
+
+  // The place through which the count, as a double, first reaches `target`; none when the
+  // whole line stays below it.
+  std::optional<Reached> firstReaching(double target) const;
 
   // The count of the places at or below x (not NaN) along the line: bins whose upper end
   // lies at or below x in full, and with `interpolate` the share below x of the bins that
@@ -79,6 +94,8 @@ class NumberLine {
   LineItem item(std::size_t entry) const;
   LineItem binAt(std::uint32_t position, std::uint32_t count) const;
   std::uint32_t countAt(const Entry& leaf, std::uint32_t position) const;
+  // The last table position of the keys that decode to the value at `position`.
+  std::uint32_t lastOfValue(std::uint32_t position) const;
   // The leaf entry that holds a table position, if the line has it.
   const Entry* leafHolding(std::uint32_t position) const;
 
