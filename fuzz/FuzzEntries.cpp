@@ -7,7 +7,9 @@
 //     one: seeds `everyConfigurationBuffers()` or `sampleBuffers<Shape>()`, and
 //     `withFreshCrc(input)` so that mutations get past the header's CRC;
 //   - two buffers (a merge): `splitPair(input)`, seeds `bufferPairs(everyConfigurationBuffers())`;
-//   - node records: `levelEntry<Shape>(name, {{level, reader}, ...})`.
+//   - node records: `levelEntry<Shape>(name, {{level, reader}, ...})`;
+//   - a record of a query's parameters, then a whole buffer: `parameterEntry<Record>(name,
+//     ask, buffers, records)` (ParameterEntries.cpp).
 // scripts/fuzz runs every row; a crash, a leak, a sanitizer report, a timeout or an
 // allocation over the memory limit fails it.
 
@@ -18,6 +20,7 @@
 #include <variant>
 
 #include "FuzzSupport.hpp"
+#include "ParameterEntries.hpp"
 #include "io/KeldrixReader.hpp"
 #include "KeldrixMerge.hpp"
 #include "schema/ConfigTable.hpp"
@@ -235,6 +238,9 @@ const std::vector<FuzzEntry>& fuzzEntries() {
       processBufferEntry<Trie3DxPc, pc3::processBuffer_3DxPc>("processBuffer_3DxPc"),
       processBufferEntry<Trie4DxPc, pc4::processBuffer_4DxPc>("processBuffer_4DxPc"),
       {"queries", askQuery, querySeeds},
+      lineParametersEntry("percentile-cdf"),
+      boxParametersEntry("boxes"),
+      gridParametersEntry("grids"),
       {"blocks", readBlock, blockSeeds},
       {"merge", mergePair, [] { return bufferPairs(everyConfigurationBuffers()); }},
       levelEntry<Trie1DxT>("levels-1DxT", {KELDRIX_LEVEL_CALL(0, deserialize_1DxT(b, o, r)),

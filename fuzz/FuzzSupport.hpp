@@ -1,18 +1,21 @@
 #pragma once
 
 // What the fuzz entries are made of: sample trees and buffers of every shape (the seeds), the
-// framing of an input (a fresh header CRC, a selector byte in front of node records), and the
-// checks an entry makes of what a reader accepted. A failed check aborts, so that libFuzzer
-// keeps the input as a finding.
+// framing of an input (a fresh header CRC, a selector byte in front of node records, a
+// parameter record in front of a buffer), and the checks an entry makes of what a reader
+// accepted. A failed check aborts, so that libFuzzer keeps the input as a finding.
 
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -53,6 +56,46 @@ std::pair<Bytes, Bytes> splitPair(const Bytes& input);
 
 // Inputs of splitPair: each buffer with itself and with the next one of its configuration.
 std::vector<Bytes> bufferPairs(const std::vector<Bytes>& buffers);
+
+// An input of the parameter entries: the raw bytes of a Parameters record, then a whole buffer,
+// given a fresh CRC. The record is copied from the bytes, so every bit pattern of a field can
+// be asked: NaN payloads, subnormals and +-inf for a double, every value for an integer. A
+// record holds only doubles and unsigned integers, without padding (no bool or enum, whose
+// other bit patterns are no values); its entry takes flags and choices from integer bits.
+template <class Parameters>
+std::optional<std::pair<Parameters, Bytes>> splitParameters(const Bytes& input) {
+  static_assert(std::is_trivially_copyable_v<Parameters>);
+  if (input.size() < sizeof(Parameters)) return std::nullopt;
+  Parameters parameters;
+  std::memcpy(&parameters, input.data(), sizeof parameters);
+  return std::pair{parameters, withFreshCrc(Bytes(input.begin() + sizeof(Parameters), input.end()))};
+}
+
+template <class Parameters>
+Bytes joinParameters(const Parameters& parameters, const Bytes& buffer) {
+  Bytes input(sizeof(Parameters));
+  std::memcpy(input.data(), &parameters, sizeof parameters);
+  input.insert(input.end(), buffer.begin(), buffer.end());
+  return input;
+}
+
+// The entry of a query asked with a parameter record: `ask` takes the record and the buffer;
+// the seeds are every buffer with every record.
+template <class Parameters>
+FuzzEntry parameterEntry(std::string name, void (*ask)(const Parameters&, const Bytes&),
+                         std::vector<Bytes> (*buffers)(), std::vector<Parameters> (*records)()) {
+  return {std::move(name),
+          [ask](const Bytes& input) {
+            if (const auto split = splitParameters<Parameters>(input)) ask(split->first, split->second);
+          },
+          [buffers, records] {
+            std::vector<Bytes> seeds;
+            for (const auto& buffer : buffers()) {
+              for (const auto& record : records()) seeds.push_back(joinParameters(record, buffer));
+            }
+            return seeds;
+          }};
+}
 
 // `rows` rows of `dims` columns: every number of active values per row, both signs, values
 // above and below one, and the special values.
