@@ -200,7 +200,8 @@ extern "C" PYBIND11_EXPORT PyObject* PyInit_pykeldrix() {
       PyErr_SetString(PyExc_ImportError, pykeldrix::versionMismatchMessage(kCompiledVersion, runtime).c_str());
       return nullptr;
     }
-    py::detail::ensure_internals();
+    // Sets up pybind11's shared internals before the first class is registered.
+    PYBIND11_ENSURE_INTERNALS_READY
     return PyModuleDef_Init(&moduleDefinition);
   } catch (const std::exception& error) {
     PyErr_SetString(PyExc_ImportError, error.what());

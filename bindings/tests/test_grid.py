@@ -52,7 +52,8 @@ def test_axis_spec_assignment_refuses_unconvertible_values(field, value):
 
 
 def test_axis_spec_signature():
-    assert ("scaling: pykeldrix.GridScaling = <GridScaling.Linear: 0>) -> None"
+    assert ("min: typing.SupportsFloat, max: typing.SupportsFloat, steps: typing.SupportsInt, "
+            "scaling: pykeldrix.GridScaling = <GridScaling.Linear: 0>) -> None"
             in GridAxisSpec.__init__.__doc__)
 
 
@@ -176,7 +177,7 @@ def test_results_are_read_only_and_made_only_by_queries(query):
 def test_signatures():
     assert pykeldrix.GridQuery.get_grid.__doc__.startswith(
         "get_grid(self: pykeldrix.GridQuery, axes: collections.abc.Sequence[pykeldrix.GridAxisSpec], "
-        "max_cells: typing.SupportsInt | typing.SupportsIndex = 1000000) -> pykeldrix.GridResult\n")
+        "max_cells: typing.SupportsInt = 1000000) -> pykeldrix.GridResult\n")
     assert "-> list[list[pykeldrix.GridInterval]]" in pykeldrix.GridResult.axis_intervals.fget.__doc__
     assert pykeldrix.GridResult.materialize_rows.__doc__.endswith(
         "Expand the flat count array into one GridCell per cell (including empty cells).\n")

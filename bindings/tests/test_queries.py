@@ -197,15 +197,15 @@ def test_records_have_no_constructor(cls):
 def test_signatures_and_docstrings():
     assert pykeldrix.Percentile.__doc__ is None
     assert pykeldrix.TopK.top_k.__doc__.startswith(
-        "top_k(self: pykeldrix.TopK, k: typing.SupportsFloat | typing.SupportsIndex) -> pykeldrix.TopKResultVector\n\n"
+        "top_k(self: pykeldrix.TopK, k: typing.SupportsFloat) -> pykeldrix.TopKResultVector\n\n"
         "\n    Get the top-k elements from the trie.")
     # MinMax is registered before its record and list types: its signatures name them natively.
     assert "std::vector<keldrix::query::minmax::MinMaxResult" in pykeldrix.MinMax.min.fget.__doc__
     assert pykeldrix.CDF.get_cdf.__doc__.startswith(
-        "get_cdf(self: pykeldrix.CDF, value: typing.SupportsFloat | typing.SupportsIndex, interpolate: bool = False)"
+        "get_cdf(self: pykeldrix.CDF, value: typing.SupportsFloat, interpolate: bool = False)"
         " -> float\n")
     assert pykeldrix.Percentile.get_percentile.__doc__.startswith(
-        "get_percentile(self: pykeldrix.Percentile, arg0: typing.SupportsFloat | typing.SupportsIndex) -> float\n")
+        "get_percentile(self: pykeldrix.Percentile, arg0: typing.SupportsFloat) -> float\n")
 
 
 def box_counts(query, *bounds):
