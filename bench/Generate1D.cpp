@@ -17,7 +17,7 @@
 
 #include "common/BinKeyLanes.hpp"
 #include "common/Classification.hpp"
-#include "schema/RowCounting.hpp"
+#include "trie/RowCounting.hpp"
 #include "schema/trie1d/1DxF.hpp"
 #include "schema/trie1d/1DxP.hpp"
 #include "schema/trie1d/1DxT.hpp"

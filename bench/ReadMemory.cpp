@@ -16,8 +16,8 @@
 #include <spdlog/spdlog.h>
 
 #include "io/KeldrixReader.hpp"
-#include "schema/ConfigTable.hpp"
-#include "schema/TrieBuild.hpp"
+#include "trie/ConfigTable.hpp"
+#include "trie/TrieBuild.hpp"
 #include "serdes/trie2d/2DxPc.hpp"
 #include "serdes/trie3d/3DxPc.hpp"
 #include "TreeBytes.hpp"
@@ -61,7 +61,7 @@ std::vector<char> generate(const Columns& columns) {
     arrays.push_back({column.data(), static_cast<std::int32_t>(column.size()), FPH_dtype::Double});
   }
   return [&]<std::size_t... D>(std::index_sequence<D...>) {
-    return keldrix::core::detail::generateBuffer<Shape>(true, arrays[D]...);
+    return keldrix::core::detail::ShapeBuild<Shape>::generate(true, {arrays[D]...});
   }(std::make_index_sequence<Shape::kDims>{});
 }
 
@@ -109,8 +109,7 @@ int main() {
   keldrix::core::logger()->set_level(spdlog::level::off);  // the builds of spread data stop at the size cap
   std::printf("%-6s %-10s %9s %11s %11s %8s %8s %9s\n", "config", "data", "rows", "buffer MB", "read MB", "ratio",
               "bound", "read ms");
-  keldrix::core::detail::forEachConfigRow(keldrix::core::detail::ReadableConfigs{}, [&]<class Row>() {
-    using Shape = typename Row::Shape;
+  keldrix::core::detail::forEachConfigRow(keldrix::core::detail::ReadableConfigs{}, [&]<class Shape>() {
     const auto name = nameOf(static_cast<std::uint8_t>(Shape::kWire));
     measureBoth<Shape>(name.c_str(), [](const std::vector<char>& buffer) {
       keldrix::core::io::KeldrixReader reader;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <variant>
 
-#include "schema/NodeArena.hpp"
-#include "schema/TrieNode.hpp"
+#include "trie/NodeArena.hpp"
+#include "trie/TrieNode.hpp"
 
 namespace keldrix::bench {
 

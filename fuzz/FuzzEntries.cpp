@@ -23,7 +23,7 @@
 #include "ParameterEntries.hpp"
 #include "io/KeldrixReader.hpp"
 #include "KeldrixMerge.hpp"
-#include "schema/ConfigTable.hpp"
+#include "trie/ConfigTable.hpp"
 #include "serdes/BooleanArray.hpp"
 #include "serdes/Count.hpp"
 #include "serdes/EOF.hpp"
@@ -60,7 +60,7 @@ std::vector<Bytes> everyConfigurationBuffers() {
     for (auto& buffer : sampleBuffers<Shape>()) seeds.push_back(std::move(buffer));
   };
   core::detail::forEachConfigRow(core::detail::ReadableConfigs{},
-                                 [&]<class Row>() { add.template operator()<typename Row::Shape>(); });
+                                 [&]<class Shape>() { add.template operator()<Shape>(); });
   add.template operator()<core::internal::schema::trie2d::Trie2DxPc>();
   add.template operator()<core::internal::schema::trie3d::Trie3DxPc>();
   add.template operator()<core::internal::schema::trie4d::Trie4DxPc>();

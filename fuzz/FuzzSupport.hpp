@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "common/Header.hpp"
-#include "schema/TrieBuild.hpp"
-#include "serdes/TrieRecords.hpp"
+#include "trie/TrieBuild.hpp"
+#include "trie/TrieRecords.hpp"
 
 namespace keldrix::fuzz {
 
@@ -110,13 +110,9 @@ std::unique_ptr<typename Shape::Root> sampleTree(const Columns& columns, bool de
   for (const auto& column : columns) {
     arrays.push_back({column.data(), static_cast<std::int32_t>(column.size()), FPH_dtype::Double});
   }
-  if constexpr (Shape::kDims == 1) {
-    return core::detail::build1D<Shape>(counts, bytes, arrays[0], defaultMode);
-  } else {
-    return [&]<std::size_t... D>(std::index_sequence<D...>) {
-      return core::detail::buildTle<Shape>(bytes, counts, defaultMode, arrays[D]...);
-    }(std::make_index_sequence<Shape::kDims>{});
-  }
+  return [&]<std::size_t... D>(std::index_sequence<D...>) {
+    return core::detail::ShapeBuild<Shape>::build(bytes, counts, defaultMode, {arrays[D]...});
+  }(std::make_index_sequence<Shape::kDims>{});
 }
 
 // Small buffers of the shape: no rows, a few, a few dozen, in both key modes.

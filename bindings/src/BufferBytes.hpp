@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "schema/SizeCap.hpp"
+#include "trie/SizeCap.hpp"
 
 namespace pykeldrix {
 

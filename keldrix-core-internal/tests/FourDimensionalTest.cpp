@@ -15,7 +15,7 @@
 #include "common/BitCodec.hpp"
 #include "common/Logger.hpp"
 #include "io/KeldrixReader.hpp"
-#include "schema/SizeCap.hpp"
+#include "trie/SizeCap.hpp"
 #include "serdes/trie4d/4DxF.hpp"
 #include "serdes/trie4d/4DxP.hpp"
 #include "serdes/trie4d/4DxPc.hpp"

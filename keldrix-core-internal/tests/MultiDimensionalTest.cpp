@@ -12,8 +12,8 @@
 
 #include "common/Logger.hpp"
 #include "io/KeldrixReader.hpp"
-#include "schema/SizeCap.hpp"
-#include "schema/TrieBuild.hpp"
+#include "trie/SizeCap.hpp"
+#include "trie/TrieBuild.hpp"
 #include "serdes/trie2d/2DxF.hpp"
 #include "serdes/trie2d/2DxP.hpp"
 #include "serdes/trie2d/2DxPc.hpp"
@@ -24,6 +24,7 @@
 #include "serdes/trie4d/4DxP.hpp"
 #include "serdes/trie4d/4DxPc.hpp"
 #include "TestSupport.hpp"
+#include "schema/trie1d/1DxT.hpp"
 
 namespace {
 
@@ -59,7 +60,7 @@ auto withViews(const Columns& columns, Call&& call) {
 template <class Shape>
 std::vector<char> generate(const Columns& columns, bool mode = true) {
   return withViews<Shape>(columns,
-                          [&](const auto&... arrays) { return builds::generateBuffer<Shape>(mode, arrays...); });
+                          [&](const auto&... arrays) { return builds::ShapeBuild<Shape>::generate(mode, {arrays...}); });
 }
 
 template <class Shape>
@@ -185,7 +186,7 @@ TYPED_TEST(MultiDimensional, EveryElementTypeCombinationGivesTheSameBytes) {
   const int combinations = 1 << (2 * TypeParam::kDims);
   for (int combination = 0; combination < combinations; ++combination) {
     const auto buffer = [&]<std::size_t... I>(std::index_sequence<I...>) {
-      return builds::generateBuffer<TypeParam>(true, typed[I].as((combination >> (2 * I)) & 3)...);
+      return builds::ShapeBuild<TypeParam>::generate(true, {typed[I].as((combination >> (2 * I)) & 3)...});
     }(std::make_index_sequence<TypeParam::kDims>{});
     EXPECT_EQ(buffer, expected) << "combination " << combination;
   }

@@ -16,7 +16,7 @@
 
 #include "common/BinKeys.hpp"
 #include "common/BitCodec.hpp"
-#include "schema/TrieBuild.hpp"
+#include "trie/TrieBuild.hpp"
 #include "schema/trie1d/1DxF.hpp"
 #include "schema/trie1d/1DxP.hpp"
 #include "schema/trie1d/1DxT.hpp"

@@ -3,10 +3,11 @@
 #include <numeric>
 #include <random>
 
-#include "schema/TrieNode.hpp"
+#include "trie/TrieNode.hpp"
 #include "serdes/BooleanArray.hpp"
 #include "serdes/Count.hpp"
 #include "serdes/EOF.hpp"
+#include "trie/RecordBlocks.hpp"
 #include "TestSupport.hpp"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "schema/NodeArena.hpp"
-#include "schema/TrieNode.hpp"
-#include "schema/TriePath.hpp"
+#include "trie/NodeArena.hpp"
+#include "trie/TrieNode.hpp"
+#include "trie/TriePath.hpp"
 #include "schema/trie1d/1DxP.hpp"
 #include "serdes/trie1d/1DxP.hpp"
 

@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "common/BitCodec.hpp"
-#include "schema/RowKeying.hpp"
+#include "trie/RowKeying.hpp"
 #include "schema/trie2d/2DxF.hpp"
 #include "schema/trie2d/2DxP.hpp"
 #include "schema/trie3d/3DxF.hpp"

@@ -9,8 +9,8 @@
 #include "common/Header.hpp"
 #include "common/LittleEndian.hpp"
 #include "io/KeldrixReader.hpp"
-#include "schema/SizeCap.hpp"
-#include "schema/TrieBuild.hpp"
+#include "trie/SizeCap.hpp"
+#include "trie/TrieBuild.hpp"
 #include "serdes/trie1d/1DxF.hpp"
 #include "serdes/trie1d/1DxP.hpp"
 #include "serdes/trie1d/1DxT.hpp"
@@ -186,7 +186,8 @@ TYPED_TEST(OneDimensional, SizeCapStopsAfterTheRowThatPassesIt) {
   SpecialCounts counts;
   std::uint64_t bytes = 0;
   keldrix::core::SizeCapWatch watch;
-  const auto root = keldrix::core::detail::build1D<Shape, kCap>(counts, bytes, view(values), true);
+  auto root = keldrix::core::detail::count1D<Shape, kCap>(counts, bytes, view(values), true);
+  keldrix::core::detail::sumCountedTree<Shape>(*root);
   EXPECT_TRUE(watch.stop().stopped);
   EXPECT_EQ(watch.stop().row, 3);
   EXPECT_GT(bytes, kCap);

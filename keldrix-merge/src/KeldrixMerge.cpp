@@ -51,8 +51,8 @@ void refuseUnreadablePayload(const std::vector<char>& buffer, const KeldrixHeade
 MergeConfig detectConfigFromHeader(core::common::ConfigWire config) {
   std::optional<MergeConfig> found;
   std::uint8_t index = 0;
-  core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, [&]<class Row>() {
-    if (Row::Shape::kWire == config) found = static_cast<MergeConfig>(index);
+  core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, [&]<class Shape>() {
+    if (Shape::kWire == config) found = static_cast<MergeConfig>(index);
     ++index;
   });
   if (!found) {

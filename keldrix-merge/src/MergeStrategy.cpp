@@ -7,7 +7,7 @@
 #include "dim2/Merge2D.hpp"
 #include "dim3/Merge3D.hpp"
 #include "dim4/Merge4D.hpp"
-#include "serdes/EOF.hpp"
+#include "trie/RecordBlocks.hpp"
 
 namespace keldrix::merge {
 namespace {

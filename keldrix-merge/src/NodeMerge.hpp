@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "detail/RecordStream.hpp"
-#include "schema/TrieNode.hpp"
+#include "trie/TrieNode.hpp"
 
 namespace keldrix::merge::detail {
 

@@ -15,6 +15,8 @@
 #include "dim4/Merge4D.hpp"
 #include "serdes/trie1d/1DxP.hpp"
 #include "serdes/trie1d/1DxT.hpp"
+#include "schema/trie1d/1DxF.hpp"
+#include "schema/trie2d/2DxF.hpp"
 
 namespace {
 
@@ -47,13 +49,13 @@ TEST(MergeEntry, DetectsTheNineMergeableConfigurations) {
 TEST(MergeEntry, FactoryStrategiesMergeTheirConfiguration) {
   std::mt19937_64 random(13);
   const auto other = generate_1DxT(view(kMixedValues), true);
-  keldrix::core::detail::forEachConfigRow(keldrix::core::detail::ReadableConfigs{}, [&]<class Row>() {
-    const auto a = drawRows<double>(random, Row::Shape::kDims, 50);
-    const auto b = drawRows<double>(random, Row::Shape::kDims, 50);
-    const auto strategy = MergeFactory::create(detectConfigFromHeader(Row::Shape::kWire));
-    EXPECT_EQ(strategy->merge(build<Row>(a), build<Row>(b)), build<Row>(a + b)) << configName<Row>();
-    if (Row::Shape::kWire != ConfigWire::Config_1D_Tiny) {
-      EXPECT_THROW(strategy->merge(other, other), std::invalid_argument) << configName<Row>();
+  keldrix::core::detail::forEachConfigRow(keldrix::core::detail::ReadableConfigs{}, [&]<class Shape>() {
+    const auto a = drawRows<double>(random, Shape::kDims, 50);
+    const auto b = drawRows<double>(random, Shape::kDims, 50);
+    const auto strategy = MergeFactory::create(detectConfigFromHeader(Shape::kWire));
+    EXPECT_EQ(strategy->merge(build<Shape>(a), build<Shape>(b)), build<Shape>(a + b)) << configName<Shape>();
+    if (Shape::kWire != ConfigWire::Config_1D_Tiny) {
+      EXPECT_THROW(strategy->merge(other, other), std::invalid_argument) << configName<Shape>();
     }
   });
 }

@@ -9,6 +9,13 @@
 #include "MergeLogger.hpp"
 #include "MergeTestSupport.hpp"
 #include "schema/trie2d/2DxPc.hpp"
+#include "schema/trie1d/1DxF.hpp"
+#include "schema/trie1d/1DxP.hpp"
+#include "schema/trie1d/1DxT.hpp"
+#include "schema/trie2d/2DxF.hpp"
+#include "schema/trie2d/2DxP.hpp"
+#include "schema/trie3d/3DxP.hpp"
+#include "schema/trie4d/4DxP.hpp"
 
 namespace {
 
@@ -106,15 +113,15 @@ TEST(MergeRefusal, ReportsTheFirstBufferTheReaderRefuses) {
 TEST(MergeRefusal, AgreesWithTheReaderOnEveryCutAndFlip) {
   const QuietLogs quiet;
   std::mt19937_64 random(5);
-  keldrix::core::detail::forEachConfigRow(keldrix::core::detail::ReadableConfigs{}, [&]<class Row>() {
+  keldrix::core::detail::forEachConfigRow(keldrix::core::detail::ReadableConfigs{}, [&]<class Shape>() {
     // A few rows reach every level; the wider configurations take fewer.
-    const std::size_t rows = 12 / Row::Shape::kDims;
-    const auto first = build<Row>(drawRows<double>(random, Row::Shape::kDims, rows));
-    const auto second = build<Row>(drawRows<double>(random, Row::Shape::kDims, rows));
+    const std::size_t rows = 12 / Shape::kDims;
+    const auto first = build<Shape>(drawRows<double>(random, Shape::kDims, rows));
+    const auto second = build<Shape>(drawRows<double>(random, Shape::kDims, rows));
     for (const bool damageFirst : {true, false}) {
       const auto& damaged = damageFirst ? first : second;
       const auto check = [&](const std::vector<char>& variant, const std::string& what) {
-        const auto name = configName<Row>() + (damageFirst ? " buffer 1 " : " buffer 2 ") + what;
+        const auto name = configName<Shape>() + (damageFirst ? " buffer 1 " : " buffer 2 ") + what;
         expectMergeAsReaderSays(damageFirst ? variant : first, damageFirst ? second : variant, name);
       };
       for (std::size_t length = 49; length < damaged.size(); ++length) {

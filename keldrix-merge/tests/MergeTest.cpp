@@ -17,8 +17,8 @@ using keldrix::test::Rows;
 
 TEST(Merge, EqualsTheBuildOfTheConcatenatedRows) {
   std::mt19937_64 random(7);
-  forEachConfigAndType([&]<class Row, class T>() {
-    const unsigned dims = Row::Shape::kDims;
+  forEachConfigAndType([&]<class Shape, class T>() {
+    const unsigned dims = Shape::kDims;
     const auto some = drawRows<T>(random, dims, 300);
     const auto other = drawRows<T>(random, dims, 200);
     const auto none = drawRows<T>(random, dims, 0);
@@ -28,8 +28,8 @@ TEST(Merge, EqualsTheBuildOfTheConcatenatedRows) {
         {none, none},  {specials, some}, {specials, specials},
     };
     for (const auto& [first, second] : cases) {
-      EXPECT_EQ(mergeKeldrix(build<Row>(first), build<Row>(second)), build<Row>(first + second))
-          << configName<Row>() << " with " << sizeof(T) << "-byte elements, " << first.size() << " + "
+      EXPECT_EQ(mergeKeldrix(build<Shape>(first), build<Shape>(second)), build<Shape>(first + second))
+          << configName<Shape>() << " with " << sizeof(T) << "-byte elements, " << first.size() << " + "
           << second.size() << " rows";
     }
   });
@@ -37,14 +37,14 @@ TEST(Merge, EqualsTheBuildOfTheConcatenatedRows) {
 
 TEST(Merge, MergedBuffersMergeAgain) {
   std::mt19937_64 random(11);
-  forEachConfigAndType([&]<class Row, class T>() {
-    const unsigned dims = Row::Shape::kDims;
+  forEachConfigAndType([&]<class Shape, class T>() {
+    const unsigned dims = Shape::kDims;
     const auto a = drawRows<T>(random, dims, 120);
     const auto b = drawRows<T>(random, dims, 80);
     const auto c = drawRows<T>(random, dims, 100);
-    const auto ab = mergeKeldrix(build<Row>(a), build<Row>(b));
-    EXPECT_EQ(mergeKeldrix(ab, build<Row>(c)), build<Row>(a + b + c)) << configName<Row>();
-    EXPECT_EQ(mergeKeldrix(build<Row>(c), ab), build<Row>(c + a + b)) << configName<Row>();
+    const auto ab = mergeKeldrix(build<Shape>(a), build<Shape>(b));
+    EXPECT_EQ(mergeKeldrix(ab, build<Shape>(c)), build<Shape>(a + b + c)) << configName<Shape>();
+    EXPECT_EQ(mergeKeldrix(build<Shape>(c), ab), build<Shape>(c + a + b)) << configName<Shape>();
   });
 }
 
@@ -52,11 +52,11 @@ TEST(Merge, MergedBuffersMergeAgain) {
 // twice over, also in the header.
 TEST(Merge, SelfMergeDoublesEveryCountAndCounter) {
   std::mt19937_64 random(3);
-  keldrix::core::detail::forEachConfigRow(keldrix::core::detail::ReadableConfigs{}, [&]<class Row>() {
-    const auto rows = drawRows<double>(random, Row::Shape::kDims, 150);
-    const auto buffer = build<Row>(rows);
+  keldrix::core::detail::forEachConfigRow(keldrix::core::detail::ReadableConfigs{}, [&]<class Shape>() {
+    const auto rows = drawRows<double>(random, Shape::kDims, 150);
+    const auto buffer = build<Shape>(rows);
     const auto merged = mergeKeldrix(buffer, buffer);
-    EXPECT_EQ(merged, build<Row>(rows + rows)) << configName<Row>();
+    EXPECT_EQ(merged, build<Shape>(rows + rows)) << configName<Shape>();
     const auto once = keldrix::core::common::deserializeHeader(buffer);
     const auto twice = keldrix::core::common::deserializeHeader(merged);
     EXPECT_EQ(twice.nan_count, 2 * once.nan_count);

@@ -14,8 +14,8 @@
 #include "MergeStrategy.hpp"
 #include "TestSupport.hpp"
 #include "io/KeldrixReader.hpp"
-#include "schema/ConfigTable.hpp"
-#include "serdes/TrieRecords.hpp"
+#include "trie/ConfigTable.hpp"
+#include "trie/TrieRecords.hpp"
 
 namespace keldrix::test {
 
@@ -72,13 +72,13 @@ Rows<T> drawRows(std::mt19937_64& random, unsigned dims, std::size_t count, Draw
 }
 
 // The buffer of a configuration row's generator over the rows.
-template <class Row, class T>
+template <class Shape, class T>
 std::vector<char> build(const Rows<T>& rows) {
   std::vector<FPHArray> arrays;
   for (const auto& column : rows.columns) arrays.push_back(view(column));
   std::vector<const FPHArray*> pointers;
   for (const auto& array : arrays) pointers.push_back(&array);
-  return typename Row::Generator{}.generate(pointers, true);
+  return core::api::ShapeGenerator<Shape>{}.generate(pointers, true);
 }
 
 // The message of the exception `call` throws, or "" when it returns.
@@ -124,20 +124,20 @@ inline std::vector<char> treeMerge(const std::vector<char>& buffer1, const std::
   return out;
 }
 
-// Calls test.template operator()<Row, T>() for every readable configuration and element type.
+// Calls test.template operator()<Shape, T>() for every readable configuration and element type.
 template <class Test>
 void forEachConfigAndType(Test&& test) {
-  core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, [&]<class Row>() {
-    test.template operator()<Row, double>();
-    test.template operator()<Row, float>();
-    test.template operator()<Row, std::int32_t>();
-    test.template operator()<Row, std::int64_t>();
+  core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, [&]<class Shape>() {
+    test.template operator()<Shape, double>();
+    test.template operator()<Shape, float>();
+    test.template operator()<Shape, std::int32_t>();
+    test.template operator()<Shape, std::int64_t>();
   });
 }
 
-template <class Row>
+template <class Shape>
 std::string configName() {
-  return core::common::wireText(static_cast<std::uint8_t>(Row::Shape::kWire));
+  return core::common::wireText(static_cast<std::uint8_t>(Shape::kWire));
 }
 
 }  // namespace keldrix::test

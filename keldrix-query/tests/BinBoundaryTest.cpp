@@ -120,7 +120,9 @@ TEST(BinBoundary, ValueTablesOfEveryWidth) {
     testing::internal::GetCapturedStdout();
     std::sort(decoded.begin(), decoded.end());
     EXPECT_EQ(values, decoded);
-    if (n != 12 && n != 13) EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](double v) { return v == 0.0; }));
+    if (n != 12 && n != 13) {
+      EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](double v) { return v == 0.0; }));
+    }
   }
 }
 

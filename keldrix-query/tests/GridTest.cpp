@@ -221,7 +221,9 @@ TEST(GridQuery, MultiplicativeAxesBeyondTheDoubleRange) {
     const double b = std::log(interior.back().upper);
     for (std::uint32_t k = 0; k < axis.steps; ++k) {
       EXPECT_EQ(std::floor((std::log(interior[k].lower) - a) / (b - a) * axis.steps), k);
-      if (k > 0) EXPECT_EQ(interior[k - 1].upper, interior[k].lower);
+      if (k > 0) {
+        EXPECT_EQ(interior[k - 1].upper, interior[k].lower);
+      }
     }
     std::vector<std::uint64_t> expected(intervals.size(), 0);
     for (double v : values) {

@@ -1,6 +1,17 @@
 #include "api/KeldrixGeneratorRegistry.hpp"
 
-#include "schema/ConfigTable.hpp"
+#include "trie/ConfigTable.hpp"
+
+// The parameters of a wire are those its generator registered with.
+namespace keldrix::core::common {
+
+std::optional<ConfigParams> lookupConfig(ConfigWire wire) { return lookupConfig(static_cast<std::uint8_t>(wire)); }
+
+std::optional<ConfigParams> lookupConfig(std::uint8_t wire) {
+  return api::KeldrixGeneratorRegistry::instance().lookupParams(wire);
+}
+
+}  // namespace keldrix::core::common
 
 namespace keldrix::core::api {
 
@@ -30,8 +41,8 @@ namespace {
 // The nine readable configurations, in wire order; each compact Precise builder registers
 // its own wire.
 const bool kPublicConfigurationsRegistered = [] {
-  core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, []<class Row>() {
-    registerConfiguration<typename Row::Shape, typename Row::Generator>();
+  core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, []<class Shape>() {
+    registerConfiguration<Shape, ShapeGenerator<Shape>>();
   });
   return true;
 }();

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/Logger.hpp"
-#include "schema/ShapeCode.hpp"
-#include "serdes/PayloadCursor.hpp"
+#include "trie/ShapeCode.hpp"
+#include "trie/PayloadCursor.hpp"
 
 namespace keldrix::core::io {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "common/Header.hpp"
 #include "common/Logger.hpp"
-#include "schema/ConfigTable.hpp"
+#include "trie/ConfigTable.hpp"
 
 namespace keldrix::core::io {
 

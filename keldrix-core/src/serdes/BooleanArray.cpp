@@ -4,7 +4,7 @@
 #include <bit>
 #include <iostream>
 
-#include "common/LittleEndian.hpp"
+#include "trie/RecordBlocks.hpp"
 
 std::size_t BooleanArray::count() const {
   std::size_t total = 0;
@@ -41,19 +41,3 @@ std::vector<std::uint64_t> deserializeCompactBooleanArray(const std::vector<char
   offset = in.offset();
   return result;
 }
-
-namespace keldrix::core::serdes {
-
-bool readBitmapWords(PayloadCursor& in, std::uint64_t* words, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned char* word = in.take(8);
-    if (word == nullptr) {
-      KELDRIX_READ_FAIL(in, "Buffer underflow when attempting to deserialize compact BooleanArray.");
-      return false;
-    }
-    words[i] = common::loadLittleEndian<8>(word);
-  }
-  return true;
-}
-
-}  // namespace keldrix::core::serdes

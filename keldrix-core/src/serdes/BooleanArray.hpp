@@ -1,15 +1,12 @@
 #pragma once
 
-// Presence bitmap block of a node record: the node's bitmap as whole u64 words, each
-// written as 8 little-endian bytes, word 0 first, no length prefix. Bit i lives in word
-// i / 64 at position i mod 64.
+// The presence bitmap of a node record as a value, and its block (trie/RecordBlocks.hpp)
+// written and read on its own: whole u64 words, 8 little-endian bytes each, word 0 first.
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
-
-#include "common/LittleEndian.hpp"
-#include "serdes/PayloadCursor.hpp"
 
 class BooleanArray {
  public:
@@ -38,16 +35,3 @@ std::vector<char> serializeCompactBooleanArray(const BooleanArray& bits);
 // the offset left behind the last whole word read.
 std::vector<std::uint64_t> deserializeCompactBooleanArray(const std::vector<char>& buffer, std::uint64_t& offset,
                                                           std::uint64_t words);
-
-namespace keldrix::core::serdes {
-
-inline void appendBitmapWords(std::vector<char>& out, const std::uint64_t* words, std::size_t count) {
-  const std::size_t start = out.size();
-  out.resize(start + 8 * count);
-  for (std::size_t i = 0; i < count; ++i) common::storeLittleEndian<8>(out.data() + start + 8 * i, words[i]);
-}
-
-// Reads `count` words into `words`; false, with the underflow line, when the buffer runs short.
-bool readBitmapWords(PayloadCursor& in, std::uint64_t* words, std::size_t count);
-
-}  // namespace keldrix::core::serdes

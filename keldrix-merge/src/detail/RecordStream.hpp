@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "common/Classification.hpp"
-#include "schema/TriePath.hpp"
-#include "serdes/TrieRecords.hpp"
+#include "trie/TriePath.hpp"
+#include "trie/TrieRecords.hpp"
 
 namespace keldrix::merge::detail {
 
@@ -61,23 +61,11 @@ struct InputStop {
 // One record as read: its presence words and the counts of its present slots in slot order,
 // then a 0.
 template <std::size_t Words>
-struct Record {
-  std::array<std::uint64_t, Words> presence;
-  std::array<std::uint32_t, Words * 64 + 1> counts;
-  std::size_t present;
-  std::uint64_t sum;
-};
+using Record = core::serdes::detail::DecodedRecord<Words>;
 
 template <std::size_t Words>
 void readRecord(Input& in, unsigned slotBits, Record<Words>& record) {
-  namespace records = core::serdes::detail;
-  auto view = records::readRecordView<Words>(in.cursor, slotBits);
-  if (!view || !records::decodeCounts(in.cursor, *view, record.counts.data())) throw InputStop{in.number};
-  record.presence = view->words;
-  record.present = view->present;
-  record.counts[record.present] = 0;
-  record.sum = 0;
-  for (std::size_t i = 0; i < record.present; ++i) record.sum += record.counts[i];
+  if (!record.read(in.cursor, slotBits)) throw InputStop{in.number};
 }
 
 // The record under a parent's present slot.
@@ -151,37 +139,18 @@ void appendMergedRecord(std::vector<char>& out, const Record<Words>& first, cons
 }
 
 // Where a configuration's records lie: the root record, then below each root slot the levels
-// of a path. A 1-D root is level 0 of its one path, so its children start at level 1; a
-// multi-dimensional root is a TLE record above the path of its slot's active dimensions, so
-// its children start at level 0.
+// of the path the slot selects (see withSlotPath).
 template <class Shape>
 struct Layout {
   using Root = typename Shape::Root;
   using Top = std::conditional_t<Shape::kDims == 1, Root, typename Root::Child>;
 
   static constexpr std::size_t kRootWords = core::detail::PresenceBits<Root::kSlots>::kWords;
-  static constexpr unsigned kRootSlotBits = static_cast<unsigned>(std::bit_width(Root::kSlots - 1));
   template <unsigned Level>
   static constexpr std::size_t kWords =
       core::detail::PresenceBits<core::detail::PathNode<Top, Level>::type::kSlots>::kWords;
   template <unsigned Active>
   static constexpr core::detail::LevelPath kPath = core::detail::pathOf<Shape, Active>();
-
-  // Calls visit.template operator()<Active, Level>() for the path below a root slot: the
-  // level its child record lies on and the number of active dimensions that selects the
-  // path. A TLE slot without active dimensions has no child record: nothing is called.
-  template <class Visit>
-  static void withChildPath(std::size_t slot, Visit&& visit) {
-    if constexpr (Shape::kDims == 1) {
-      visit.template operator()<1, 1>();
-    } else {
-      const std::uint32_t mask = core::detail::activeMask(static_cast<std::uint32_t>(slot), Shape::kDims);
-      const auto active = static_cast<unsigned>(std::popcount(mask));
-      [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
-        ((active == A + 1 ? visit.template operator()<A + 1, 0>() : void()), ...);
-      }(std::make_integer_sequence<unsigned, Shape::kDims>{});
-    }
-  }
 };
 
 // Reads one input's subtree under a slot whose count in its parent is `expected` and, when
@@ -246,11 +215,11 @@ void mergePayloads(Input& first, Input& second, std::vector<char>& out) {
   using L = Layout<Shape>;
   Record<L::kRootWords> firstRoot;
   Record<L::kRootWords> secondRoot;
-  readRecord(first, L::kRootSlotBits, firstRoot);
-  readRecord(second, L::kRootSlotBits, secondRoot);
+  readRecord(first, core::detail::rootSlotBits<Shape>(), firstRoot);
+  readRecord(second, core::detail::rootSlotBits<Shape>(), secondRoot);
   appendMergedRecord(out, firstRoot, secondRoot);
   forEachUnionSlot(firstRoot, secondRoot, [&](std::size_t slot, std::uint32_t a, std::uint32_t b) {
-    L::withChildPath(slot, [&]<unsigned Active, unsigned Level>() {
+    core::detail::withSlotPath<Shape>(slot, [&]<unsigned Active, unsigned Level>() {
       mergeOrCopy<Shape, Active, Level>(first, second, out, slot, a, b);
     });
   });
@@ -264,11 +233,11 @@ template <class Shape>
 void checkPayload(Input& in) {
   using L = Layout<Shape>;
   Record<L::kRootWords> root;
-  readRecord(in, L::kRootSlotBits, root);
+  readRecord(in, core::detail::rootSlotBits<Shape>(), root);
   std::size_t next = 0;
   core::detail::forEachSetBit(root.presence, [&](std::size_t slot) {
     const std::uint32_t count = root.counts[next++];
-    L::withChildPath(slot, [&]<unsigned Active, unsigned Level>() {
+    core::detail::withSlotPath<Shape>(slot, [&]<unsigned Active, unsigned Level>() {
       copySubtree<Shape, Active, Level>(in, nullptr, slot, count);
     });
   });

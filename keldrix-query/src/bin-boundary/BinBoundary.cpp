@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "schema/ConfigTable.hpp"
+#include "trie/ConfigTable.hpp"
 #include "shared/BinTable.hpp"
 #include "shared/BinWalk.hpp"
 #include "shared/TleSlots.hpp"

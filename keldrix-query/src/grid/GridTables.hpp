@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "io/KeldrixReader.hpp"
-#include "schema/ConfigTable.hpp"
+#include "trie/ConfigTable.hpp"
 #include "shared/BinWalk.hpp"
 #include "shared/ParsedBuffer.hpp"
 #include "shared/TleSlots.hpp"

@@ -25,8 +25,8 @@
 
 #include "common/BitCodec.hpp"
 #include "common/Classification.hpp"
-#include "schema/TriePath.hpp"
-#include "serdes/TrieRecords.hpp"
+#include "trie/TriePath.hpp"
+#include "trie/TrieRecords.hpp"
 
 namespace keldrix::query::detail {
 
@@ -76,30 +76,24 @@ inline std::runtime_error corruptPayload(const core::serdes::PayloadCursor& in) 
 // ascending slot order, each present slot's once; its children are the records that follow.
 template <class Node>
 class RecordLevel {
-  static constexpr std::size_t kWords = core::detail::PresenceBits<Node::kSlots>::kWords;
-
  public:
   static RecordLevel read(core::serdes::PayloadCursor& in, unsigned slotBits) {
-    auto view = core::serdes::detail::readRecordView<kWords>(in, slotBits);
-    if (!view) throw corruptPayload(in);
-    RecordLevel level(in, view->words);
-    if (!core::serdes::detail::decodeCounts(in, *view, level.counts_.data())) throw corruptPayload(in);
+    RecordLevel level(in);
+    if (!level.record_.read(in, slotBits)) throw corruptPayload(in);
     return level;
   }
 
-  const auto& words() const { return words_; }
-  std::uint32_t count(std::size_t /*slot*/) { return counts_[next_++]; }
+  const auto& words() const { return record_.presence; }
+  std::uint32_t count(std::size_t /*slot*/) { return record_.counts[next_++]; }
   auto child(std::size_t /*slot*/, unsigned slotBits) const {
     return std::optional(RecordLevel<typename Node::Child>::read(*in_, slotBits));
   }
 
  private:
-  RecordLevel(core::serdes::PayloadCursor& in, const std::array<std::uint64_t, kWords>& words)
-      : in_(&in), words_(words) {}
+  explicit RecordLevel(core::serdes::PayloadCursor& in) : in_(&in) {}
 
   core::serdes::PayloadCursor* in_;
-  std::array<std::uint64_t, kWords> words_;
-  std::array<std::uint32_t, kWords * 64> counts_;  // of the present slots, in slot order
+  core::serdes::detail::DecodedRecord<core::detail::PresenceBits<Node::kSlots>::kWords> record_;
   std::size_t next_ = 0;
 };
 
@@ -159,17 +153,14 @@ void walkTle(View& root, Visit& visit) {
     const auto index = static_cast<std::uint32_t>(slot);
     const std::uint32_t count = root.count(slot);
     const std::uint32_t mask = core::detail::activeMask(index, kDims);
-    const auto active = static_cast<unsigned>(std::popcount(mask));
-    if (active == 0) {
+    if (mask == 0) {
       visit(TleBin<kDims>{index, {}, count});
       return;
     }
-    auto child = root.child(slot, Shape::kPaths[active].slices[0].width);
-    if (!child) return;
-    [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
-      ((active == A + 1 ? descendSlot<Shape, A + 1>(*child, index, mask, visit) : void()), ...);
-    }
-    (std::make_integer_sequence<unsigned, kDims>{});
+    core::detail::withSlotPath<Shape>(slot, [&]<unsigned Active, unsigned Level>() {
+      constexpr core::detail::LevelPath kPath = core::detail::pathOf<Shape, Active>();
+      if (auto child = root.child(slot, kPath.slices[Level].width)) descendSlot<Shape, Active>(*child, index, mask, visit);
+    });
   });
 }
 
@@ -179,15 +170,6 @@ void walkRoot(View& root, Visit& visit) {
     descend<Shape, 1, 0>(root, 0, visit);
   } else {
     walkTle<Shape>(root, visit);
-  }
-}
-
-template <class Shape>
-constexpr unsigned rootSlotBits() {
-  if constexpr (Shape::kDims == 1) {
-    return Shape::kPath.slices[0].width;
-  } else {
-    return static_cast<unsigned>(std::bit_width(Shape::Root::kSlots - 1));
   }
 }
 
@@ -202,7 +184,7 @@ void forEachBin(const typename Shape::Root& root, Visit&& visit) {
 // subtree (the end marker is not read). Throws std::runtime_error on a short or corrupt record.
 template <class Shape, class Visit>
 void forEachRecordBin(core::serdes::PayloadCursor& in, Visit&& visit) {
-  auto view = RecordLevel<typename Shape::Root>::read(in, rootSlotBits<Shape>());
+  auto view = RecordLevel<typename Shape::Root>::read(in, core::detail::rootSlotBits<Shape>());
   walkRoot<Shape>(view, visit);
 }
 
@@ -247,15 +229,13 @@ std::uint32_t countOnPath(const Node& node, std::uint64_t key) {
 template <class Shape>
 std::uint32_t countAt(const typename Shape::Root& root, std::uint32_t index, std::uint64_t key) {
   if (!root.presence.test(index)) return 0;
-  const auto active = static_cast<unsigned>(std::popcount(core::detail::activeMask(index, Shape::kDims)));
-  if (active == 0) return root.counts[index];
+  if (core::detail::activeMask(index, Shape::kDims) == 0) return root.counts[index];
   const auto* child = root.children[index].get();
   if (child == nullptr) return 0;
   std::uint32_t count = 0;
-  [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
-    ((active == A + 1 ? void(count = countOnPath<Shape, A + 1, 0>(*child, key)) : void()), ...);
-  }
-  (std::make_integer_sequence<unsigned, Shape::kDims>{});
+  core::detail::withSlotPath<Shape>(index, [&]<unsigned Active, unsigned Level>() {
+    count = countOnPath<Shape, Active, Level>(*child, key);
+  });
   return count;
 }
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "schema/ConfigTable.hpp"
+#include "trie/ConfigTable.hpp"
 #include "shared/BinWalk.hpp"
 
 namespace keldrix::query::detail {

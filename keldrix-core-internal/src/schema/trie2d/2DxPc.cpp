@@ -1,7 +1,7 @@
 #include "schema/trie2d/2DxPc.hpp"
 
 #include "api/KeldrixGeneratorRegistry.hpp"
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 namespace keldrix::core::internal::schema::trie2d {
 
@@ -20,7 +20,7 @@ void insertintoTLETrie_2D(TLEoption1_2D* root, std::uint32_t key, std::uint32_t 
 std::unique_ptr<TLEoption1_2D> execCreateAndInsert_2D_20(const FPHArray& array1, const FPHArray& array2,
                                                          std::uint64_t& bytes, std::unique_ptr<SpecialCounts>& counts,
                                                          bool default_mode) {
-  return build::buildTle<Trie2DxPc>(bytes, requireNode(counts.get()), default_mode, array1, array2);
+  return build::ShapeBuild<Trie2DxPc>::build(bytes, requireNode(counts.get()), default_mode, {array1, array2});
 }
 
 std::vector<char> execSerialize_2D_20(TLEoption1_2D* root, std::uint64_t& bytes,
@@ -29,7 +29,7 @@ std::vector<char> execSerialize_2D_20(TLEoption1_2D* root, std::uint64_t& bytes,
 }
 
 std::vector<char> generate_2d_866(const FPHArray& array1, const FPHArray& array2, bool default_mode) {
-  return build::generateBuffer<Trie2DxPc>(default_mode, array1, array2);
+  return build::ShapeBuild<Trie2DxPc>::generate(default_mode, {array1, array2});
 }
 
 namespace {

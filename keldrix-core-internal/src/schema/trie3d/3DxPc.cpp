@@ -1,7 +1,7 @@
 #include "schema/trie3d/3DxPc.hpp"
 
 #include "api/KeldrixGeneratorRegistry.hpp"
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 namespace keldrix::core::internal::schema::trie3d {
 
@@ -17,7 +17,7 @@ void insertintoTrie3D5x6(TLE3D* root, std::uint32_t key, std::uint32_t index, in
 std::unique_ptr<TLE3D> execCreateAndInsert3D5x6(const FPHArray& array1, const FPHArray& array2,
                                                 const FPHArray& array3, std::uint64_t& bytes,
                                                 std::unique_ptr<SpecialCounts>& counts, bool default_mode) {
-  return build::buildTle<Trie3DxPc>(bytes, requireNode(counts.get()), default_mode, array1, array2, array3);
+  return build::ShapeBuild<Trie3DxPc>::build(bytes, requireNode(counts.get()), default_mode, {array1, array2, array3});
 }
 
 std::vector<char> execSerialize3D5x6(TLE3D* root, std::uint64_t& bytes, std::unique_ptr<SpecialCounts>& counts,
@@ -27,7 +27,7 @@ std::vector<char> execSerialize3D5x6(TLE3D* root, std::uint64_t& bytes, std::uni
 
 std::vector<char> generate3DxPc(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                 bool default_mode) {
-  return build::generateBuffer<Trie3DxPc>(default_mode, array1, array2, array3);
+  return build::ShapeBuild<Trie3DxPc>::generate(default_mode, {array1, array2, array3});
 }
 
 namespace {

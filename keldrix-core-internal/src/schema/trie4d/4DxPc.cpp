@@ -1,7 +1,7 @@
 #include "schema/trie4d/4DxPc.hpp"
 
 #include "api/KeldrixGeneratorRegistry.hpp"
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 namespace keldrix::core::internal::schema::trie4d {
 
@@ -29,7 +29,7 @@ std::vector<char> execSerialize_4D_5x8(TLE_4D_5x8* root, std::uint64_t& bytes, s
 
 std::vector<char> generate_4DxPc(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                  const FPHArray& array4, bool default_mode) {
-  return build::generateBuffer<Trie4DxPc>(default_mode, array1, array2, array3, array4);
+  return build::ShapeBuild<Trie4DxPc>::generate(default_mode, {array1, array2, array3, array4});
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "serdes/trie3d/3DxPc.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 namespace keldrix::core::internal::serdes::trie3d {
 

@@ -1,6 +1,6 @@
 #include "serdes/trie4d/4DxPc.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 namespace keldrix::core::internal::serdes::trie4d {
 

@@ -1,6 +1,6 @@
 #include "schema/trie1d/1DxF.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie1d::Trie1DxF;
@@ -17,7 +17,7 @@ void createAndInsertFP16_32(TrieNode_16* root, std::uint32_t bits, std::uint64_t
 
 std::unique_ptr<TrieNode_16> execCreateAndInsert_TrieNode16(SpecialCounts& counts, std::uint64_t& bytes,
                                                             const FPHArray& array, bool default_mode) {
-  return keldrix::core::detail::build1D<Trie1DxF>(counts, bytes, array, default_mode);
+  return keldrix::core::detail::ShapeBuild<Trie1DxF>::build(bytes, counts, default_mode, {array});
 }
 
 std::vector<char> execSerialization_TrieNode16(const std::unique_ptr<TrieNode_16>& root, const SpecialCounts& counts,
@@ -26,7 +26,7 @@ std::vector<char> execSerialization_TrieNode16(const std::unique_ptr<TrieNode_16
 }
 
 std::vector<char> generate_1DxF(const FPHArray& array, bool default_mode) {
-  return keldrix::core::detail::generateBuffer<Trie1DxF>(default_mode, array);
+  return keldrix::core::detail::ShapeBuild<Trie1DxF>::generate(default_mode, {array});
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie1d::Trie1DxF>;

@@ -1,6 +1,6 @@
 #include "schema/trie1d/1DxP.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie1d::Trie1DxP;
@@ -17,7 +17,7 @@ void createAndInsertFP20_32(TrieNode_20* root, std::uint32_t bits, std::uint64_t
 
 std::unique_ptr<TrieNode_20> execCreateAndInsert_TrieNode20(SpecialCounts& counts, std::uint64_t& bytes,
                                                             const FPHArray& array, bool default_mode) {
-  return keldrix::core::detail::build1D<Trie1DxP>(counts, bytes, array, default_mode);
+  return keldrix::core::detail::ShapeBuild<Trie1DxP>::build(bytes, counts, default_mode, {array});
 }
 
 std::vector<char> execSerialization_TrieNode20(const std::unique_ptr<TrieNode_20>& root, const SpecialCounts& counts,
@@ -26,7 +26,7 @@ std::vector<char> execSerialization_TrieNode20(const std::unique_ptr<TrieNode_20
 }
 
 std::vector<char> generate_1DxP(const FPHArray& array, bool default_mode) {
-  return keldrix::core::detail::generateBuffer<Trie1DxP>(default_mode, array);
+  return keldrix::core::detail::ShapeBuild<Trie1DxP>::generate(default_mode, {array});
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie1d::Trie1DxP>;

@@ -1,6 +1,6 @@
 #include "schema/trie1d/1DxT.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie1d::Trie1DxT;
@@ -17,7 +17,7 @@ void createAndInsertFP_32(TrieNode_13* root, std::uint32_t bits, std::uint64_t& 
 
 std::unique_ptr<TrieNode_13> execCreateAndInsert_TrieNode13(SpecialCounts& counts, std::uint64_t& bytes,
                                                             const FPHArray& array, bool default_mode) {
-  return keldrix::core::detail::build1D<Trie1DxT>(counts, bytes, array, default_mode);
+  return keldrix::core::detail::ShapeBuild<Trie1DxT>::build(bytes, counts, default_mode, {array});
 }
 
 std::vector<char> execSerialization_TrieNode13(const std::unique_ptr<TrieNode_13>& root, const SpecialCounts& counts,
@@ -26,7 +26,7 @@ std::vector<char> execSerialization_TrieNode13(const std::unique_ptr<TrieNode_13
 }
 
 std::vector<char> generate_1DxT(const FPHArray& array, bool default_mode) {
-  return keldrix::core::detail::generateBuffer<Trie1DxT>(default_mode, array);
+  return keldrix::core::detail::ShapeBuild<Trie1DxT>::generate(default_mode, {array});
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie1d::Trie1DxT>;

@@ -1,6 +1,6 @@
 #include "schema/trie2d/2DxF.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie2d::Trie2DxF;
@@ -23,7 +23,7 @@ std::unique_ptr<TLETrieNode_2D> execCreateAndInsert_2D(const FPHArray& array1, c
                                                        std::uint64_t& bytes, std::unique_ptr<SpecialCounts>& counts,
                                                        bool default_mode) {
   logUnequalLengths(array1, array2);
-  return build::buildTle<Trie2DxF>(bytes, requireNode(counts.get()), default_mode, array1, array2);
+  return build::ShapeBuild<Trie2DxF>::build(bytes, requireNode(counts.get()), default_mode, {array1, array2});
 }
 
 std::vector<char> execSerialize_2D(TLETrieNode_2D* root, std::uint64_t& bytes, std::unique_ptr<SpecialCounts>& counts,
@@ -33,7 +33,7 @@ std::vector<char> execSerialize_2D(TLETrieNode_2D* root, std::uint64_t& bytes, s
 
 std::vector<char> generate_2DxF(const FPHArray& array1, const FPHArray& array2, bool default_mode) {
   logUnequalLengths(array1, array2);
-  return build::generateBuffer<Trie2DxF>(default_mode, array1, array2);
+  return build::ShapeBuild<Trie2DxF>::generate(default_mode, {array1, array2});
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie2d::Trie2DxF>;

@@ -1,6 +1,6 @@
 #include "schema/trie2d/2DxP.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie2d::Trie2DxP;
@@ -16,7 +16,7 @@ void insertintoTLETrie_2D_option3(TLEoption3_2D* root, std::uint32_t key, std::u
 std::unique_ptr<TLEoption3_2D> execCreateAndInsert_2D_2x10(const FPHArray& array1, const FPHArray& array2,
                                                            std::uint64_t& bytes,
                                                            std::unique_ptr<SpecialCounts>& counts, bool default_mode) {
-  return build::buildTle<Trie2DxP>(bytes, requireNode(counts.get()), default_mode, array1, array2);
+  return build::ShapeBuild<Trie2DxP>::build(bytes, requireNode(counts.get()), default_mode, {array1, array2});
 }
 
 std::vector<char> execSerialize_2D_2x10(TLEoption3_2D* root, std::uint64_t& bytes,
@@ -25,7 +25,7 @@ std::vector<char> execSerialize_2D_2x10(TLEoption3_2D* root, std::uint64_t& byte
 }
 
 std::vector<char> generate_2DxP(const FPHArray& array1, const FPHArray& array2, bool default_mode) {
-  return build::generateBuffer<Trie2DxP>(default_mode, array1, array2);
+  return build::ShapeBuild<Trie2DxP>::generate(default_mode, {array1, array2});
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie2d::Trie2DxP>;

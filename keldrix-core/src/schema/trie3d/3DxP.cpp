@@ -1,6 +1,6 @@
 #include "schema/trie3d/3DxP.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie3d::Trie3DxP;
@@ -14,7 +14,7 @@ void insertintoTrie_3D_3x10(TLE_3D_3x10* root, std::uint32_t key, std::uint32_t 
 std::unique_ptr<TLE_3D_3x10> execCreateAndInsert_3D_3x10(const FPHArray& array1, const FPHArray& array2,
                                                          const FPHArray& array3, std::uint64_t& bytes,
                                                          std::unique_ptr<SpecialCounts>& counts, bool default_mode) {
-  return build::buildTle<Trie3DxP>(bytes, requireNode(counts.get()), default_mode, array1, array2, array3);
+  return build::ShapeBuild<Trie3DxP>::build(bytes, requireNode(counts.get()), default_mode, {array1, array2, array3});
 }
 
 std::vector<char> execSerialize_3D_3x10(TLE_3D_3x10* root, std::uint64_t& bytes,
@@ -24,7 +24,7 @@ std::vector<char> execSerialize_3D_3x10(TLE_3D_3x10* root, std::uint64_t& bytes,
 
 std::vector<char> generate_3DxP(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                 bool default_mode) {
-  return build::generateBuffer<Trie3DxP>(default_mode, array1, array2, array3);
+  return build::ShapeBuild<Trie3DxP>::generate(default_mode, {array1, array2, array3});
 }
 
 template struct keldrix::core::detail::ShapeBuild<keldrix::core::schema::trie3d::Trie3DxP>;

@@ -1,6 +1,6 @@
 #include "schema/trie4d/4DxF.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie4d::Trie4DxF;
@@ -27,7 +27,7 @@ std::vector<char> execSerialize_4D_4x8(TLE_4D_4x8* root, std::uint64_t& bytes, s
 
 std::vector<char> generate_4DxF(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                 const FPHArray& array4, bool default_mode) {
-  return build::generateBuffer<Trie4DxF>(default_mode, array1, array2, array3, array4);
+  return build::ShapeBuild<Trie4DxF>::generate(default_mode, {array1, array2, array3, array4});
 }
 
 template struct keldrix::core::detail::ShapeBuild<Trie4DxF>;

@@ -1,6 +1,6 @@
 #include "schema/trie4d/4DxP.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie4d::Trie4DxP;
@@ -28,7 +28,7 @@ std::vector<char> execSerialize_4D_4x10(TLE_4D_4x10* root, std::uint64_t& bytes,
 
 std::vector<char> generate_4DxP(const FPHArray& array1, const FPHArray& array2, const FPHArray& array3,
                                 const FPHArray& array4, bool default_mode) {
-  return build::generateBuffer<Trie4DxP>(default_mode, array1, array2, array3, array4);
+  return build::ShapeBuild<Trie4DxP>::generate(default_mode, {array1, array2, array3, array4});
 }
 
 template struct keldrix::core::detail::ShapeBuild<Trie4DxP>;

@@ -1,6 +1,6 @@
 #include "serdes/trie1d/1DxT.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie1d::Trie1DxT;

@@ -1,6 +1,6 @@
 #include "serdes/trie2d/2DxF.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie2d::Trie2DxF;

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie2d::Trie2DxP;

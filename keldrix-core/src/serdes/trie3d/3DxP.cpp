@@ -1,6 +1,6 @@
 #include "serdes/trie3d/3DxP.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie3d::Trie3DxP;

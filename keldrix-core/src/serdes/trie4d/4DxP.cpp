@@ -1,6 +1,6 @@
 #include "serdes/trie4d/4DxP.hpp"
 
-#include "schema/ShapeCode_impl.hpp"
+#include "trie/ShapeCode_impl.hpp"
 
 using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie4d::Trie4DxP;

@@ -22,7 +22,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "schema/NodeArena.hpp"
+#include "trie/NodeArena.hpp"
 
 namespace keldrix::core::detail {
 

@@ -27,12 +27,10 @@
 
 #include "common/Classification.hpp"
 #include "common/Header.hpp"
-#include "schema/ShapeCode.hpp"
-#include "schema/TriePath.hpp"
-#include "serdes/BooleanArray.hpp"
-#include "serdes/Count.hpp"
-#include "serdes/EOF.hpp"
-#include "serdes/PayloadCursor.hpp"
+#include "trie/ShapeCode.hpp"
+#include "trie/TriePath.hpp"
+#include "trie/PayloadCursor.hpp"
+#include "trie/RecordBlocks.hpp"
 
 namespace keldrix::core::serdes::detail {
 
@@ -58,7 +56,7 @@ std::uint64_t appendRecordOf(std::vector<char>& out, const std::array<std::uint6
     ++present;
   });
   appendBitmapWords(out, words.data(), Words);
-  const unsigned width = minimumBits(largest);
+  const unsigned width = countWidth(largest);
   const std::size_t start = out.size();
   out.resize(start + countsBlockBytes(present, width));
   CountPacker packer(out.data() + start, width);
@@ -134,8 +132,8 @@ void appendCountedPayload(std::vector<char>& out, typename Shape::Root& root) {
     core::detail::forEachChildAhead(root, [&](std::size_t slot) {
       auto& child = root.children[slot];
       if (!child) return;
-      core::detail::visitActivePath<Shape>(static_cast<std::uint32_t>(slot), [&]<unsigned Active>() {
-        appendCountedSubtree<Shape, Active, 0>(out, record, *child);
+      core::detail::withSlotPath<Shape>(slot, [&]<unsigned Active, unsigned Level>() {
+        appendCountedSubtree<Shape, Active, Level>(out, record, *child);
       });
       core::detail::releaseEmptied(child);
     });
@@ -209,6 +207,30 @@ bool decodeCounts(PayloadCursor& in, const RecordView<Words>& view, std::uint32_
   return decodeCounts(in, view, put);
 }
 
+// One record read and decoded without a node: its presence words, the counts of its present
+// slots in slot order followed by a 0, how many they are and their sum. What the consumers
+// that build no tree (the merge, the bin walk of a buffer) hold of a record while they walk
+// below it.
+template <std::size_t Words>
+struct DecodedRecord {
+  std::array<std::uint64_t, Words> presence;
+  std::array<std::uint32_t, Words * 64 + 1> counts;
+  std::size_t present = 0;
+  std::uint64_t sum = 0;
+
+  // Reads the record at the cursor; false, with the failure noted, when it is short or corrupt.
+  bool read(PayloadCursor& in, unsigned slotBits) {
+    auto view = readRecordView<Words>(in, slotBits);
+    if (!view || !decodeCounts(in, *view, counts.data())) return false;
+    presence = view->words;
+    present = view->present;
+    counts[present] = 0;
+    sum = 0;
+    for (std::size_t i = 0; i < present; ++i) sum += counts[i];
+    return true;
+  }
+};
+
 // A present slot's child record must follow.
 inline bool childRecordFollows(PayloadCursor& in) {
   if (in.atEnd()) {
@@ -281,11 +303,23 @@ std::unique_ptr<Node> readSubtree(PayloadCursor& in, const LevelPath& path, unsi
   return node;
 }
 
-// A whole 1-D payload: the root's subtree, then the end marker.
+// A whole payload: the root record, the subtree of every present root slot on the path the
+// slot selects (a TLE slot without active dimensions has none), then the end marker.
 template <class Shape>
-std::unique_ptr<typename Shape::Root> readPathPayload(PayloadCursor& in, NodeArena* arena) {
-  auto root = readSubtree<typename Shape::Root>(in, Shape::kPath, 0, true, arena);
+std::unique_ptr<typename Shape::Root> readRootAndSubtrees(PayloadCursor& in, NodeArena* arena) {
+  using Root = typename Shape::Root;
+  auto root = readRecord<Root>(in, core::detail::rootSlotBits<Shape>(), arena);
   if (!root) return nullptr;
+  bool complete = true;
+  forEachSetBit(root->presence.words(), [&](std::size_t slot) {
+    if (!complete) return;
+    core::detail::withSlotPath<Shape>(slot, [&]<unsigned Active, unsigned Level>() {
+      root->children[slot] = readChild<typename Root::Child>(in, core::detail::pathOf<Shape, Active>(), Level, slot,
+                                                             root->counts[slot], arena);
+      complete = root->children[slot] != nullptr;
+    });
+  });
+  if (!complete) return nullptr;
   if (!readEndMarker(in)) {
     if constexpr (Shape::kReportsMissingEndMarker) {
       KELDRIX_LOG_ERROR("NODE DESERIALIZATION ERROR : End marker not found at expected position.");
@@ -295,41 +329,14 @@ std::unique_ptr<typename Shape::Root> readPathPayload(PayloadCursor& in, NodeAre
   return root;
 }
 
-// A whole multi-dimensional payload: the TLE root record, the subtree of every present slot
-// with active dimensions (its depth from the slot's TLE index), then the end marker.
-template <class Shape>
-std::unique_ptr<typename Shape::Root> readTlePayload(PayloadCursor& in, NodeArena* arena) {
-  using Root = typename Shape::Root;
-  auto root = readRecord<Root>(in, std::bit_width(Root::kSlots - 1), arena);
-  if (!root) return nullptr;
-  bool complete = true;
-  forEachSetBit(root->presence.words(), [&](std::size_t slot) {
-    const auto active = static_cast<unsigned>(
-        std::popcount(core::detail::activeMask(static_cast<std::uint32_t>(slot), Shape::kDims)));
-    if (!complete || active == 0) return;
-    root->children[slot] =
-        readChild<typename Root::Child>(in, Shape::kPaths[active], 0, slot, root->counts[slot], arena);
-    complete = root->children[slot] != nullptr;
-  });
-  if (!complete || !readEndMarker(in)) return nullptr;
-  return root;
-}
-
 // A whole payload's nodes are cut from one arena, in sequence in memory and without an
 // allocation each, once the payload is as large as the arena's first block; the nodes of a
 // smaller payload are allocated one by one, so that a small tree does not hold a whole block.
 template <class Shape>
 std::unique_ptr<typename Shape::Root> readPayload(PayloadCursor& in) {
-  const auto read = [&](NodeArena* arena) {
-    if constexpr (Shape::kDims == 1) {
-      return readPathPayload<Shape>(in, arena);
-    } else {
-      return readTlePayload<Shape>(in, arena);
-    }
-  };
-  if (in.remaining() < NodeArena::kFirstBlockBytes) return read(nullptr);
+  if (in.remaining() < NodeArena::kFirstBlockBytes) return readRootAndSubtrees<Shape>(in, nullptr);
   NodeArena arena;
-  return read(&arena);
+  return readRootAndSubtrees<Shape>(in, &arena);
 }
 
 }  // namespace keldrix::core::serdes::detail

@@ -11,8 +11,8 @@
 #include "common/BinKeyLanes.hpp"
 #include "common/BitCodec.hpp"
 #include "common/Config.hpp"
-#include "schema/ShapeCode.hpp"
-#include "schema/TriePath.hpp"
+#include "trie/ShapeCode.hpp"
+#include "trie/TriePath.hpp"
 
 namespace keldrix::core::detail {
 
@@ -69,6 +69,8 @@ struct TleTrieShape : Keys {
   // The single-row insertion refuses a one-active key beyond the slots of a one-level path; a
   // longer path, or a shape that says otherwise, masks it to the slices of its levels.
   static constexpr bool kRefusesWideSingleKey = kPaths[1].depth == 1;
+  // Whether the payload reader logs a missing end marker once more, after the marker check.
+  static constexpr bool kReportsMissingEndMarker = false;
   // The path for a active values consumes exactly their a interleaved keys.
   static_assert([] {
     for (unsigned active = 1; active <= Dims; ++active) {

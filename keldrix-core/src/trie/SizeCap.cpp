@@ -1,4 +1,4 @@
-#include "schema/SizeCap.hpp"
+#include "trie/SizeCap.hpp"
 
 namespace keldrix::core {
 namespace {

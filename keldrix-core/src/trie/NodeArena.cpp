@@ -1,4 +1,4 @@
-#include "schema/NodeArena.hpp"
+#include "trie/NodeArena.hpp"
 
 #include <sys/mman.h>
 

@@ -5,10 +5,11 @@
 // schema unit, `template struct keldrix::core::detail::ShapeRecords<Shape>;` in its serdes unit.
 
 #include <tuple>
+#include <utility>
 
-#include "schema/ShapeCode.hpp"
-#include "schema/TrieBuild.hpp"
-#include "serdes/TrieRecords.hpp"
+#include "trie/ShapeCode.hpp"
+#include "trie/TrieBuild.hpp"
+#include "trie/TrieRecords.hpp"
 
 namespace keldrix::core::detail {
 
@@ -32,6 +33,14 @@ auto ShapeBuild<Shape>::count(std::uint64_t& bytes, SpecialCounts& counts, bool 
         }
       },
       arrays);
+}
+
+template <class Shape>
+std::vector<char> ShapeBuild<Shape>::generate(bool default_mode, const std::array<FPHArray, Shape::kDims>& arrays) {
+  SpecialCounts counts;
+  std::uint64_t bytes = 0;
+  auto root = count(bytes, counts, default_mode, arrays);
+  return writeCountedBufferAndFree<Shape>(std::move(root), counts, bytes);
 }
 
 template <class Shape>

@@ -33,6 +33,8 @@ struct ShapeBuild {
   // between left unsummed for ShapeRecords::writeCountedAndFree.
   static std::unique_ptr<Root> count(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
                                      const std::array<FPHArray, Shape::kDims>& arrays);
+  // The whole buffer of the arrays; the tree is summed and freed as it is written.
+  static std::vector<char> generate(bool default_mode, const std::array<FPHArray, Shape::kDims>& arrays);
 };
 
 template <class Shape>

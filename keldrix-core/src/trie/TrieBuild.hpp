@@ -24,11 +24,11 @@
 #include "common/FPHArray.hpp"
 #include "common/Header.hpp"
 #include "common/Logger.hpp"
-#include "schema/RowCounting.hpp"
-#include "schema/ShapeCode.hpp"
-#include "schema/SizeCap.hpp"
-#include "schema/TriePath.hpp"
-#include "serdes/TrieRecords.hpp"
+#include "trie/RowCounting.hpp"
+#include "trie/ShapeCode.hpp"
+#include "trie/SizeCap.hpp"
+#include "trie/TriePath.hpp"
+#include "trie/TrieRecords.hpp"
 
 namespace keldrix::core::detail {
 
@@ -58,7 +58,7 @@ inline std::string rowValueText(const FPHArray& array, std::int32_t row) {
 }
 
 // The count of a 1-D trie's values on its last level; the levels above are left to sum (see
-// build1D). The byte total starts at the root's charge, whatever the caller held in it
+// ShapeBuild::build). The byte total starts at the root's charge, whatever the caller held in it
 // before. `Cap` is the size cap; only tests lower it.
 template <class Shape, std::uint64_t Cap = kTrieSizeCap>
 std::unique_ptr<typename Shape::Root> count1D(SpecialCounts& counts, std::uint64_t& bytes, const FPHArray& array,
@@ -76,22 +76,13 @@ std::unique_ptr<typename Shape::Root> count1D(SpecialCounts& counts, std::uint64
   return root;
 }
 
-// The build of a 1-D trie: its count, then the sums of the levels above the last.
-template <class Shape, std::uint64_t Cap = kTrieSizeCap>
-std::unique_ptr<typename Shape::Root> build1D(SpecialCounts& counts, std::uint64_t& bytes, const FPHArray& array,
-                                              bool default_mode) {
-  auto root = count1D<Shape, Cap>(counts, bytes, array, default_mode);
-  sumCountedTree<Shape>(*root);
-  return root;
-}
-
 template <class... Arrays>
 void requireEqualLengths(const FPHArray& first, const Arrays&... rest) {
   if (((rest.length != first.length) || ...)) throw std::invalid_argument("Dimensions must be of equal length");
 }
 
 // The count of a multi-dimensional trie's rows on the root and the last level of each path;
-// the levels between are left to sum (see buildTle). The root's charge is added to the byte
+// the levels between are left to sum (see ShapeBuild::build). The root's charge is added to the byte
 // total.
 template <class Shape, class... Arrays>
 std::unique_ptr<typename Shape::Root> countTle(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
@@ -108,15 +99,6 @@ std::unique_ptr<typename Shape::Root> countTle(std::uint64_t& bytes, SpecialCoun
   const std::int32_t stop = default_mode ? countRows<Shape, true>(*root, columns, first.length, counts, bytes, arena)
                                          : countRows<Shape, false>(*root, columns, first.length, counts, bytes, arena);
   if (stop >= 0) KELDRIX_REPORT_SIZE_CAP_STOP(stop, rowValueText(first, stop), rowValueText(rest, stop)...);
-  return root;
-}
-
-// The build of a multi-dimensional trie: its count, then the sums of the levels between.
-template <class Shape, class... Arrays>
-std::unique_ptr<typename Shape::Root> buildTle(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
-                                               const FPHArray& first, const Arrays&... rest) {
-  auto root = countTle<Shape>(bytes, counts, default_mode, first, rest...);
-  sumCountedTree<Shape>(*root);
   return root;
 }
 
@@ -164,16 +146,6 @@ void insertNamedRow(typename Shape::Root* root, std::uint64_t key, std::uint32_t
     return;
   }
   insertTleRowChecked<Shape>(*root, key, index, mask, bytes);
-}
-
-// Counts and writes a whole buffer, of one array per dimension; the tree is summed and freed
-// as it is written.
-template <class Shape, class... Arrays>
-std::vector<char> generateBuffer(bool default_mode, const Arrays&... arrays) {
-  SpecialCounts counts;
-  std::uint64_t bytes = 0;
-  auto root = ShapeBuild<Shape>::count(bytes, counts, default_mode, {arrays...});
-  return writeCountedBufferAndFree<Shape>(std::move(root), counts, bytes);
 }
 
 }  // namespace keldrix::core::detail

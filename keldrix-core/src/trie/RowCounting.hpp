@@ -26,9 +26,9 @@
 
 #include "common/BinKeyLanes.hpp"
 #include "common/Classification.hpp"
-#include "schema/RowKeying.hpp"
-#include "schema/SizeCap.hpp"
-#include "schema/TriePath.hpp"
+#include "trie/RowKeying.hpp"
+#include "trie/SizeCap.hpp"
+#include "trie/TriePath.hpp"
 
 namespace keldrix::core::detail {
 

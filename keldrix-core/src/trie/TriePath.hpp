@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "common/Classification.hpp"
-#include "schema/TrieNode.hpp"
+#include "trie/TrieNode.hpp"
 
 namespace keldrix::core::detail {
 
@@ -53,6 +53,42 @@ constexpr const LevelPath& pathOf() {
     return Shape::kPath;
   } else {
     return Shape::kPaths[Active];
+  }
+}
+
+// The bits of a root slot: a TLE root's slot holds the 3-bit class of every dimension; a 1-D
+// root is level 0 of its one path.
+template <class Shape>
+constexpr unsigned rootSlotBits() {
+  if constexpr (Shape::kDims == 1) {
+    return Shape::kPath.slices[0].width;
+  } else {
+    return static_cast<unsigned>(std::bit_width(Shape::Root::kSlots - 1));
+  }
+}
+
+// Calls visit.template operator()<Active>() with a number of active dimensions known only at
+// run time, 1 to the shape's dimensions; nothing for any other number.
+template <class Shape, class Visit>
+inline void withActivePath(unsigned active, Visit&& visit) {
+  [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
+    ((active == A + 1 ? visit.template operator()<A + 1>() : void()), ...);
+  }(std::make_integer_sequence<unsigned, Shape::kDims>{});
+}
+
+// The one dispatch on a root slot: calls visit.template operator()<Active, Level>() with the
+// path below the slot, selected by its number of active dimensions, and the level of that
+// path on which the slot's child lies. A 1-D root is level 0 of its one path, so its child
+// lies on level 1; a TLE root stands above the path of the slot's active dimensions, so its
+// child lies on level 0, and a TLE slot without active dimensions has none: nothing is called.
+template <class Shape, class Visit>
+inline void withSlotPath(std::size_t slot, Visit&& visit) {
+  if constexpr (Shape::kDims == 1) {
+    visit.template operator()<1, 1>();
+  } else {
+    const auto active =
+        static_cast<unsigned>(std::popcount(activeMask(static_cast<std::uint32_t>(slot), Shape::kDims)));
+    withActivePath<Shape>(active, [&]<unsigned Active>() { visit.template operator()<Active, 0>(); });
   }
 }
 
@@ -130,16 +166,6 @@ std::uint64_t sumPathCounts(Node& node) {
   }
 }
 
-// Calls visit.template operator()<Active>() with the number of active dimensions, 1 or more,
-// of a multi-dimensional root slot's TLE index; nothing for a slot without any.
-template <class Shape, class Visit>
-void visitActivePath(std::uint32_t index, Visit&& visit) {
-  const auto active = static_cast<unsigned>(std::popcount(activeMask(index, Shape::kDims)));
-  [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
-    ((active == A + 1 ? visit.template operator()<A + 1>() : void()), ...);
-  }(std::make_integer_sequence<unsigned, Shape::kDims>{});
-}
-
 // The multi-dimensional form: the root's presence bits from its counts, and the subtree of
 // every root slot with active dimensions.
 template <class Shape>
@@ -148,8 +174,7 @@ void sumTleCounts(typename Shape::Root& root) {
   forEachChildAhead(root, [&](std::size_t slot) {
     auto* child = root.children[slot].get();
     if (child == nullptr) return;
-    visitActivePath<Shape>(static_cast<std::uint32_t>(slot),
-                           [&]<unsigned Active>() { sumPathCounts<Shape, Active, 0>(*child); });
+    withSlotPath<Shape>(slot, [&]<unsigned Active, unsigned Level>() { sumPathCounts<Shape, Active, Level>(*child); });
   });
 }
 
@@ -173,9 +198,7 @@ inline void countTleRow(typename Shape::Root& root, std::uint64_t key, std::uint
   root.counts[index] += 1;
   if (active == 0) return;
   auto& child = childOf(root, index, bytes, arena);
-  [&]<unsigned... A>(std::integer_sequence<unsigned, A...>) {
-    ((active == A + 1 ? countKey<Shape, How, A + 1, 0>(child, key, bytes, arena) : void()), ...);
-  }(std::make_integer_sequence<unsigned, Shape::kDims>{});
+  withActivePath<Shape>(active, [&]<unsigned Active>() { countKey<Shape, How, Active, 0>(child, key, bytes, arena); });
 }
 
 // The checked single-row insertion behind the named insert functions: a TLE index beyond
