@@ -17,10 +17,10 @@
 
 #include "common/BinKeyLanes.hpp"
 #include "common/Classification.hpp"
-#include "trie/RowCounting.hpp"
 #include "schema/trie1d/1DxF.hpp"
 #include "schema/trie1d/1DxP.hpp"
 #include "schema/trie1d/1DxT.hpp"
+#include "trie/RowCounting.hpp"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <spdlog/spdlog.h>
 
 #include "io/KeldrixReader.hpp"
-#include "trie/ConfigTable.hpp"
-#include "trie/TrieBuild.hpp"
 #include "serdes/trie2d/2DxPc.hpp"
 #include "serdes/trie3d/3DxPc.hpp"
 #include "TreeBytes.hpp"
+#include "trie/ConfigTable.hpp"
+#include "trie/TrieBuild.hpp"
 
 namespace {
 

@@ -2,12 +2,13 @@
 //
 // To add an entry, add one row to the table at the end of this file: a name, what one input
 // does (call the function, let the exceptions it documents pass, check what it accepted)
-// and the seeds a campaign starts from. The helpers frame the usual inputs:
-//   - a whole buffer, as `readWithReader` and `processBufferEntry<Shape, function>` read
-//     one: seeds `everyConfigurationBuffers()` or `sampleBuffers<Shape>()`, and
-//     `withFreshCrc(input)` so that mutations get past the header's CRC;
+// and the seeds a campaign starts from. The entries of each configuration come from the
+// configuration tables. The helpers frame the usual inputs:
+//   - a whole buffer, as `readWithReader` and `processBufferEntry<Shape>` read one: seeds
+//     `everyConfigurationBuffers()` or `sampleBuffers<Shape>()`, and `withFreshCrc(input)` so
+//     that mutations get past the header's CRC;
 //   - two buffers (a merge): `splitPair(input)`, seeds `bufferPairs(everyConfigurationBuffers())`;
-//   - node records: `levelEntry<Shape>(name, {{level, reader}, ...})`;
+//   - node records: `levelEntry<Shape>()`, the readers of the whole payload and of each level;
 //   - a record of a query's parameters, then a whole buffer: `parameterEntry<Record>(name,
 //     ask, buffers, records)` (ParameterEntries.cpp).
 // scripts/fuzz runs every row; a crash, a leak, a sanitizer report, a timeout or an
@@ -19,33 +20,23 @@
 #include <utility>
 #include <variant>
 
-#include "FuzzSupport.hpp"
-#include "ParameterEntries.hpp"
-#include "io/KeldrixReader.hpp"
-#include "KeldrixMerge.hpp"
-#include "trie/ConfigTable.hpp"
-#include "serdes/BooleanArray.hpp"
-#include "serdes/Count.hpp"
-#include "serdes/EOF.hpp"
-#include "serdes/trie1d/1DxF.hpp"
-#include "serdes/trie1d/1DxP.hpp"
-#include "serdes/trie1d/1DxT.hpp"
-#include "serdes/trie2d/2DxF.hpp"
-#include "serdes/trie2d/2DxP.hpp"
-#include "serdes/trie2d/2DxPc.hpp"
-#include "serdes/trie3d/3DxF.hpp"
-#include "serdes/trie3d/3DxP.hpp"
-#include "serdes/trie3d/3DxPc.hpp"
-#include "serdes/trie4d/4DxF.hpp"
-#include "serdes/trie4d/4DxP.hpp"
-#include "serdes/trie4d/4DxPc.hpp"
 #include "bin-boundary/BinBoundary.hpp"
 #include "bounding-box/BoundingBox.hpp"
 #include "cdf/CDF.hpp"
+#include "FuzzSupport.hpp"
 #include "grid/GridQuery.hpp"
+#include "io/KeldrixReader.hpp"
+#include "KeldrixMerge.hpp"
 #include "minmax/MinMax.hpp"
+#include "ParameterEntries.hpp"
 #include "percentile/Percentile.hpp"
+#include "schema/CompactConfigs.hpp"
+#include "serdes/BooleanArray.hpp"
+#include "serdes/Count.hpp"
+#include "serdes/EOF.hpp"
 #include "topk/TopK.hpp"
+#include "trie/ConfigTable.hpp"
+#include "trie/TrieRecords.hpp"
 
 namespace keldrix::fuzz {
 
@@ -59,11 +50,8 @@ std::vector<Bytes> everyConfigurationBuffers() {
   const auto add = [&]<class Shape>() {
     for (auto& buffer : sampleBuffers<Shape>()) seeds.push_back(std::move(buffer));
   };
-  core::detail::forEachConfigRow(core::detail::ReadableConfigs{},
-                                 [&]<class Shape>() { add.template operator()<Shape>(); });
-  add.template operator()<core::internal::schema::trie2d::Trie2DxPc>();
-  add.template operator()<core::internal::schema::trie3d::Trie3DxPc>();
-  add.template operator()<core::internal::schema::trie4d::Trie4DxPc>();
+  core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, add);
+  core::detail::forEachConfigRow(core::internal::detail::CompactConfigs{}, add);
   return seeds;
 }
 
@@ -110,46 +98,22 @@ void mergePair(const Bytes& input) {
   requireStableTree(reader);
 }
 
-// Reads a whole buffer with a configuration's processBuffer function.
-template <class Shape, auto ProcessBuffer>
-void readWithProcessBuffer(const Bytes& buffer) {
+// Reads a whole buffer as a configuration's processBuffer function does.
+template <class Shape>
+void readWithProcessBuffer(const Bytes& buffer, const char* function) {
   try {
-    const auto [root, header] = ProcessBuffer(buffer);
+    const auto [root, header] = core::serdes::detail::processBufferAs<Shape>(buffer, function);
     if (root) requireStableRewrite<Shape>(*root, header);
   } catch (const std::exception&) {
   }
 }
 
-template <class Shape, auto ProcessBuffer>
-FuzzEntry processBufferEntry(std::string name) {
-  return {std::move(name), [](const Bytes& input) { readWithProcessBuffer<Shape, ProcessBuffer>(withFreshCrc(input)); },
+template <class Shape>
+FuzzEntry processBufferEntry() {
+  const std::string function = "processBuffer_" + core::common::configName(Shape::kWire);
+  return {function, [function](const Bytes& input) { readWithProcessBuffer<Shape>(withFreshCrc(input), function.c_str()); },
           [] { return sampleBuffers<Shape>(); }};
 }
-
-namespace pc2 = core::internal::serdes::trie2d;
-namespace pc3 = core::internal::serdes::trie3d;
-namespace pc4 = core::internal::serdes::trie4d;
-using core::internal::schema::trie2d::Trie2DxPc;
-using core::internal::schema::trie3d::Trie3DxPc;
-using core::internal::schema::trie4d::Trie4DxPc;
-using core::schema::trie1d::Trie1DxF;
-using core::schema::trie1d::Trie1DxP;
-using core::schema::trie1d::Trie1DxT;
-using core::schema::trie2d::Trie2DxF;
-using core::schema::trie2d::Trie2DxP;
-using core::schema::trie3d::Trie3DxF;
-using core::schema::trie3d::Trie3DxP;
-using core::schema::trie4d::Trie4DxF;
-using core::schema::trie4d::Trie4DxP;
-constexpr int kWhole = LevelCall::kWholePayload;
-
-// Wraps a named reader as a level call; the arguments it does not take are dropped.
-#define KELDRIX_LEVEL_CALL(level, ...)                                                                    \
-  LevelCall {                                                                                             \
-    level, [](const Bytes& b, std::uint64_t& o, [[maybe_unused]] int n, [[maybe_unused]] bool r) -> bool { \
-      return (__VA_ARGS__) != nullptr;                                                                    \
-    }                                                                                                     \
-  }
 
 // The block readers of a node record, picked by the selector byte modulo 3, which also gives
 // the number of words or counts to read (selector / 3); the block follows the selector.
@@ -231,66 +195,24 @@ std::vector<Bytes> querySeeds() {
 }  // namespace
 
 const std::vector<FuzzEntry>& fuzzEntries() {
-  static const std::vector<FuzzEntry> entries = {
-      {"reader", readWithReader, everyConfigurationBuffers},
-      {"reader-crc", [](const Bytes& input) { readWithReader(withFreshCrc(input)); }, everyConfigurationBuffers},
-      processBufferEntry<Trie2DxPc, pc2::processBuffer_2DxPc>("processBuffer_2DxPc"),
-      processBufferEntry<Trie3DxPc, pc3::processBuffer_3DxPc>("processBuffer_3DxPc"),
-      processBufferEntry<Trie4DxPc, pc4::processBuffer_4DxPc>("processBuffer_4DxPc"),
-      {"queries", askQuery, querySeeds},
-      lineParametersEntry("percentile-cdf"),
-      boxParametersEntry("boxes"),
-      gridParametersEntry("grids"),
-      {"blocks", readBlock, blockSeeds},
-      {"merge", mergePair, [] { return bufferPairs(everyConfigurationBuffers()); }},
-      levelEntry<Trie1DxT>("levels-1DxT", {KELDRIX_LEVEL_CALL(0, deserialize_1DxT(b, o, r)),
-                                           KELDRIX_LEVEL_CALL(1, deserialize_1DxT_l1(b, o))}),
-      levelEntry<Trie1DxF>("levels-1DxF", {KELDRIX_LEVEL_CALL(kWhole, deserialize_1DxF(b, o)),
-                                           KELDRIX_LEVEL_CALL(1, deserialize_1DxF_l1(b, o))}),
-      levelEntry<Trie1DxP>("levels-1DxP", {KELDRIX_LEVEL_CALL(kWhole, deserialize_1DxP(b, o)),
-                                           KELDRIX_LEVEL_CALL(1, deserialize_1DxP_l1(b, o, r)),
-                                           KELDRIX_LEVEL_CALL(2, deserialize_1DxP_l2(b, o))}),
-      levelEntry<Trie2DxF>("levels-2DxF", {KELDRIX_LEVEL_CALL(kWhole, deserialize_2DxF(b, o)),
-                                           KELDRIX_LEVEL_CALL(0, deserialize_2DxF_l0(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(1, deserialize_2DxF_l1(b, o, n))}),
-      levelEntry<Trie2DxP>("levels-2DxP", {KELDRIX_LEVEL_CALL(kWhole, deserialize_2DxP(b, o)),
-                                           KELDRIX_LEVEL_CALL(0, deserialize_2DxP_l0(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(1, deserialize_2DxP_l1(b, o))}),
-      levelEntry<Trie3DxF>("levels-3DxF", {KELDRIX_LEVEL_CALL(kWhole, deserialize_3DxF(b, o)),
-                                           KELDRIX_LEVEL_CALL(0, deserialize_3DxF_l0(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(1, deserialize_3DxF_l1(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(2, deserialize_3DxF_l2(b, o, n))}),
-      levelEntry<Trie3DxP>("levels-3DxP", {KELDRIX_LEVEL_CALL(kWhole, deserialize_3DxP(b, o)),
-                                           KELDRIX_LEVEL_CALL(0, deserialize_3DxP_l0(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(1, deserialize_3DxP_l1(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(2, deserialize_3DxP_l2(b, o))}),
-      levelEntry<Trie2DxPc>("levels-2DxPc", {KELDRIX_LEVEL_CALL(kWhole, pc2::deserialize_2DxPc(b, o)),
-                                             KELDRIX_LEVEL_CALL(0, pc2::deserialize2D866l0(b, o, n)),
-                                             KELDRIX_LEVEL_CALL(1, pc2::deserialize2D866l1(b, o, n)),
-                                             KELDRIX_LEVEL_CALL(2, pc2::deserialize2D866l2(b, o))}),
-      levelEntry<Trie3DxPc>("levels-3DxPc", {KELDRIX_LEVEL_CALL(kWhole, pc3::deserialize_3DxPc(b, o)),
-                                             KELDRIX_LEVEL_CALL(0, pc3::deserialize3D5x6l0(b, o, n)),
-                                             KELDRIX_LEVEL_CALL(1, pc3::deserialize3D5x6l1(b, o, n)),
-                                             KELDRIX_LEVEL_CALL(2, pc3::deserialize3D5x6l2(b, o, n)),
-                                             KELDRIX_LEVEL_CALL(3, pc3::deserialize3D5x6l3(b, o, n)),
-                                             KELDRIX_LEVEL_CALL(4, pc3::deserialize3D5x6l4(b, o))}),
-      levelEntry<Trie4DxF>("levels-4DxF", {KELDRIX_LEVEL_CALL(kWhole, deserialize_4DxF(b, o)),
-                                           KELDRIX_LEVEL_CALL(0, deserialize_4DxF_l0(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(1, deserialize_4DxF_l1(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(2, deserialize_4DxF_l2(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(3, deserialize_4DxF_l3(b, o, n))}),
-      levelEntry<Trie4DxP>("levels-4DxP", {KELDRIX_LEVEL_CALL(kWhole, deserialize_4DxP(b, o)),
-                                           KELDRIX_LEVEL_CALL(0, deserialize_4DxP_l0(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(1, deserialize_4DxP_l1(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(2, deserialize_4DxP_l2(b, o, n, r)),
-                                           KELDRIX_LEVEL_CALL(3, deserialize_4DxP_l3(b, o, n))}),
-      levelEntry<Trie4DxPc>("levels-4DxPc", {KELDRIX_LEVEL_CALL(kWhole, pc4::deserialize_4DxPc(b, o)),
-                                             KELDRIX_LEVEL_CALL(0, pc4::deserialize_4DxPc_l0(b, o, n, r)),
-                                             KELDRIX_LEVEL_CALL(1, pc4::deserialize_4DxPc_l1(b, o, n, r)),
-                                             KELDRIX_LEVEL_CALL(2, pc4::deserialize_4DxPc_l2(b, o, n, r)),
-                                             KELDRIX_LEVEL_CALL(3, pc4::deserialize_4DxPc_l3(b, o, n, r)),
-                                             KELDRIX_LEVEL_CALL(4, pc4::deserialize_4DxPc_l4(b, o))}),
-  };
+  static const std::vector<FuzzEntry> entries = [] {
+    std::vector<FuzzEntry> all = {
+        {"reader", readWithReader, everyConfigurationBuffers},
+        {"reader-crc", [](const Bytes& input) { readWithReader(withFreshCrc(input)); }, everyConfigurationBuffers},
+        {"queries", askQuery, querySeeds},
+        lineParametersEntry("percentile-cdf"),
+        boxParametersEntry("boxes"),
+        gridParametersEntry("grids"),
+        {"blocks", readBlock, blockSeeds},
+        {"merge", mergePair, [] { return bufferPairs(everyConfigurationBuffers()); }},
+    };
+    core::detail::forEachConfigRow(core::internal::detail::CompactConfigs{},
+                                   [&]<class Shape>() { all.push_back(processBufferEntry<Shape>()); });
+    const auto addLevels = [&]<class Shape>() { all.push_back(levelEntry<Shape>()); };
+    core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, addLevels);
+    core::detail::forEachConfigRow(core::internal::detail::CompactConfigs{}, addLevels);
+    return all;
+  }();
   return entries;
 }
 

@@ -221,11 +221,42 @@ std::vector<Bytes> levelSeeds(const std::vector<LevelCall>& calls) {
   return {seeds.begin(), seeds.end()};
 }
 
-// The entry of a configuration's named level readers.
+// The level readers of a shape: the whole payload, then one record on each level below the
+// root record (1-D: of its one path; multi-dimensional: below a root slot with `argument`
+// active dimensions) and, with recurse set, its subtree.
 template <class Shape>
-FuzzEntry levelEntry(std::string name, std::vector<LevelCall> calls) {
-  return {std::move(name), [calls](const Bytes& input) { runLevelCall(calls, input); },
-          [calls] { return levelSeeds<Shape>(calls); }};
+std::vector<LevelCall> levelCalls() {
+  using Root = typename Shape::Root;
+  namespace records = core::serdes::detail;
+  std::vector<LevelCall> calls{{LevelCall::kWholePayload, [](const Bytes& b, std::uint64_t& o, int, bool) {
+                                  return records::readWholePayload<Shape>(b, o) != nullptr;
+                                }}};
+  if constexpr (Shape::kDims == 1) {
+    [&]<unsigned... L>(std::integer_sequence<unsigned, L...>) {
+      (calls.push_back({L, [](const Bytes& b, std::uint64_t& o, int, bool r) {
+                          using Node = typename core::detail::PathNode<Root, L>::type;
+                          return records::readLevel<Node>(b, o, Shape::kPath, L, r) != nullptr;
+                        }}),
+       ...);
+    }(std::make_integer_sequence<unsigned, Shape::kPath.depth>{});
+  } else {
+    [&]<unsigned... L>(std::integer_sequence<unsigned, L...>) {
+      (calls.push_back({L, [](const Bytes& b, std::uint64_t& o, int n, bool r) {
+                          using Node = typename core::detail::PathNode<typename Root::Child, L>::type;
+                          return records::readTleLevel<Shape, Node>(b, o, n, L, r) != nullptr;
+                        }}),
+       ...);
+    }(std::make_integer_sequence<unsigned, Shape::kPaths[Shape::kDims].depth>{});
+  }
+  return calls;
+}
+
+// The entry of a configuration's level readers.
+template <class Shape>
+FuzzEntry levelEntry() {
+  const auto calls = levelCalls<Shape>();
+  return {"levels-" + core::common::configName(Shape::kWire),
+          [calls](const Bytes& input) { runLevelCall(calls, input); }, [calls] { return levelSeeds<Shape>(calls); }};
 }
 
 }  // namespace keldrix::fuzz

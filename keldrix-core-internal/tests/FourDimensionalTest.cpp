@@ -15,11 +15,11 @@
 #include "common/BitCodec.hpp"
 #include "common/Logger.hpp"
 #include "io/KeldrixReader.hpp"
-#include "trie/SizeCap.hpp"
 #include "serdes/trie4d/4DxF.hpp"
 #include "serdes/trie4d/4DxP.hpp"
 #include "serdes/trie4d/4DxPc.hpp"
 #include "TestSupport.hpp"
+#include "trie/SizeCap.hpp"
 
 namespace {
 

@@ -12,8 +12,7 @@
 
 #include "common/Logger.hpp"
 #include "io/KeldrixReader.hpp"
-#include "trie/SizeCap.hpp"
-#include "trie/TrieBuild.hpp"
+#include "schema/trie1d/1DxT.hpp"
 #include "serdes/trie2d/2DxF.hpp"
 #include "serdes/trie2d/2DxP.hpp"
 #include "serdes/trie2d/2DxPc.hpp"
@@ -24,7 +23,8 @@
 #include "serdes/trie4d/4DxP.hpp"
 #include "serdes/trie4d/4DxPc.hpp"
 #include "TestSupport.hpp"
-#include "schema/trie1d/1DxT.hpp"
+#include "trie/SizeCap.hpp"
+#include "trie/TrieBuild.hpp"
 
 namespace {
 

@@ -16,7 +16,6 @@
 
 #include "common/BinKeys.hpp"
 #include "common/BitCodec.hpp"
-#include "trie/TrieBuild.hpp"
 #include "schema/trie1d/1DxF.hpp"
 #include "schema/trie1d/1DxP.hpp"
 #include "schema/trie1d/1DxT.hpp"
@@ -30,6 +29,7 @@
 #include "schema/trie4d/4DxP.hpp"
 #include "schema/trie4d/4DxPc.hpp"
 #include "TestSupport.hpp"
+#include "trie/TrieBuild.hpp"
 
 namespace {
 

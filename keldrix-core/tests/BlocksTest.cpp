@@ -3,12 +3,12 @@
 #include <numeric>
 #include <random>
 
-#include "trie/TrieNode.hpp"
 #include "serdes/BooleanArray.hpp"
 #include "serdes/Count.hpp"
 #include "serdes/EOF.hpp"
-#include "trie/RecordBlocks.hpp"
 #include "TestSupport.hpp"
+#include "trie/RecordBlocks.hpp"
+#include "trie/TrieNode.hpp"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "schema/trie1d/1DxP.hpp"
+#include "serdes/trie1d/1DxP.hpp"
 #include "trie/NodeArena.hpp"
 #include "trie/TrieNode.hpp"
 #include "trie/TriePath.hpp"
-#include "schema/trie1d/1DxP.hpp"
-#include "serdes/trie1d/1DxP.hpp"
 
 namespace {
 

@@ -6,16 +6,16 @@
 
 #include "common/LittleEndian.hpp"
 #include "io/KeldrixReader.hpp"
-#include "schema/trie1d/1DxT.hpp"
-#include "TestSupport.hpp"
 #include "schema/trie1d/1DxF.hpp"
 #include "schema/trie1d/1DxP.hpp"
+#include "schema/trie1d/1DxT.hpp"
 #include "schema/trie2d/2DxF.hpp"
 #include "schema/trie2d/2DxP.hpp"
 #include "schema/trie3d/3DxF.hpp"
 #include "schema/trie3d/3DxP.hpp"
 #include "schema/trie4d/4DxF.hpp"
 #include "schema/trie4d/4DxP.hpp"
+#include "TestSupport.hpp"
 
 namespace {
 

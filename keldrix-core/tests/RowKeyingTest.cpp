@@ -6,13 +6,13 @@
 #include <typeinfo>
 
 #include "common/BitCodec.hpp"
-#include "trie/RowKeying.hpp"
 #include "schema/trie2d/2DxF.hpp"
 #include "schema/trie2d/2DxP.hpp"
 #include "schema/trie3d/3DxF.hpp"
 #include "schema/trie3d/3DxP.hpp"
 #include "schema/trie4d/4DxF.hpp"
 #include "schema/trie4d/4DxP.hpp"
+#include "trie/RowKeying.hpp"
 
 namespace {
 

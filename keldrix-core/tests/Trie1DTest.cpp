@@ -9,12 +9,12 @@
 #include "common/Header.hpp"
 #include "common/LittleEndian.hpp"
 #include "io/KeldrixReader.hpp"
-#include "trie/SizeCap.hpp"
-#include "trie/TrieBuild.hpp"
 #include "serdes/trie1d/1DxF.hpp"
 #include "serdes/trie1d/1DxP.hpp"
 #include "serdes/trie1d/1DxT.hpp"
 #include "TestSupport.hpp"
+#include "trie/SizeCap.hpp"
+#include "trie/TrieBuild.hpp"
 
 namespace {
 

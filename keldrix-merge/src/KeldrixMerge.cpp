@@ -4,11 +4,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "MergeLogger.hpp"
-#include "MergeStrategy.hpp"
 #include "detail/RecordStream.hpp"
 #include "io/FileReplacement.hpp"
 #include "io/KeldrixReader.hpp"
+#include "MergeLogger.hpp"
+#include "MergeStrategy.hpp"
 
 namespace keldrix::merge {
 namespace {

@@ -3,10 +3,12 @@
 #include <array>
 #include <stdexcept>
 
+#include "detail/MergeBuffers.hpp"
 #include "dim1/Merge1D.hpp"
 #include "dim2/Merge2D.hpp"
 #include "dim3/Merge3D.hpp"
 #include "dim4/Merge4D.hpp"
+#include "trie/ConfigTable.hpp"
 #include "trie/RecordBlocks.hpp"
 
 namespace keldrix::merge {
@@ -17,10 +19,14 @@ std::unique_ptr<MergeStrategy> make() {
   return std::make_unique<Strategy>();
 }
 
-// In MergeConfig order.
-constexpr std::array kStrategies = {&make<dim1::Merge1DxT>, &make<dim1::Merge1DxF>, &make<dim1::Merge1DxP>,
-                                    &make<dim2::Merge2DxF>, &make<dim2::Merge2DxP>, &make<dim3::Merge3DxF>,
-                                    &make<dim3::Merge3DxP>, &make<dim4::Merge4DxF>, &make<dim4::Merge4DxP>};
+template <class... Shapes>
+constexpr auto strategiesOf(core::detail::ConfigRows<Shapes...>) {
+  return std::array{&make<typename detail::NamedStrategy<Shapes>::type>...};
+}
+
+// In the order of the configuration table, which MergeConfig follows. A configuration whose
+// strategy no merge unit instantiates has it instantiated here.
+constexpr auto kStrategies = strategiesOf(core::detail::ReadableConfigs{});
 
 }  // namespace
 

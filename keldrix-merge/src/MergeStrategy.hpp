@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Header.hpp"
 #include "KeldrixMerge.hpp"
 #include "NodeMerge.hpp"
-#include "common/Header.hpp"
 #include "schema/trie1d/1DxF.hpp"
 
 namespace keldrix::merge {
@@ -45,6 +45,13 @@ template <class Shape>
 class StrategyFor : public MergeStrategy {
  public:
   std::vector<char> merge(const std::vector<char>& buffer1, const std::vector<char>& buffer2) const override;
+};
+
+// The class the factory makes for a shape's row of the configuration table: the strategy of
+// the shape, or the named class that a configuration's merge header derives from it.
+template <class Shape>
+struct NamedStrategy {
+  using type = StrategyFor<Shape>;
 };
 
 }  // namespace detail

@@ -9,14 +9,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "MergeTestSupport.hpp"
 #include "common/LittleEndian.hpp"
 #include "dim1/Merge1D.hpp"
 #include "dim4/Merge4D.hpp"
-#include "serdes/trie1d/1DxP.hpp"
-#include "serdes/trie1d/1DxT.hpp"
+#include "MergeTestSupport.hpp"
 #include "schema/trie1d/1DxF.hpp"
 #include "schema/trie2d/2DxF.hpp"
+#include "serdes/trie1d/1DxP.hpp"
+#include "serdes/trie1d/1DxT.hpp"
 
 namespace {
 

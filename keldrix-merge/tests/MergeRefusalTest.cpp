@@ -8,12 +8,12 @@
 
 #include "MergeLogger.hpp"
 #include "MergeTestSupport.hpp"
-#include "schema/trie2d/2DxPc.hpp"
 #include "schema/trie1d/1DxF.hpp"
 #include "schema/trie1d/1DxP.hpp"
 #include "schema/trie1d/1DxT.hpp"
 #include "schema/trie2d/2DxF.hpp"
 #include "schema/trie2d/2DxP.hpp"
+#include "schema/trie2d/2DxPc.hpp"
 #include "schema/trie3d/3DxP.hpp"
 #include "schema/trie4d/4DxP.hpp"
 

@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "io/KeldrixReader.hpp"
 #include "KeldrixMerge.hpp"
 #include "MergeStrategy.hpp"
 #include "TestSupport.hpp"
-#include "io/KeldrixReader.hpp"
 #include "trie/ConfigTable.hpp"
 #include "trie/TrieRecords.hpp"
 

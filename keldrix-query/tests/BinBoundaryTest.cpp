@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "QueryTestData.hpp"
 #include "bin-boundary/BinBoundary.hpp"
 #include "common/BinKeys.hpp"
 #include "common/BitCodec.hpp"
@@ -16,6 +15,7 @@
 #include "common/LittleEndian.hpp"
 #include "common/Logger.hpp"
 #include "io/KeldrixReader.hpp"
+#include "QueryTestData.hpp"
 #include "shared/BinTable.hpp"
 #include "shared/BinWalk.hpp"
 

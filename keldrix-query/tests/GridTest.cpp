@@ -6,10 +6,10 @@
 #include <numeric>
 #include <string>
 
-#include "QueryTestData.hpp"
 #include "bounding-box/BoundingBox.hpp"
 #include "grid/GridQuery.hpp"
 #include "percentile/Percentile.hpp"
+#include "QueryTestData.hpp"
 #include "shared/BinTable.hpp"
 
 namespace {

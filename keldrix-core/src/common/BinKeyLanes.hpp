@@ -1,12 +1,13 @@
 #pragma once
 
-// The bin keys of a block of binary64 values, four at a time on x86-64 processors with AVX2
-// (chosen at run time), one at a time elsewhere. A keying names the key: the 1-D keying
-// equals oneDimensionalKey but gives a NaN, infinity or zero kSpecialKey, so that the caller
-// counts it by its kind; the multi-dimensional keying gives a value's TLE code beside its
-// multiDimensionalKey, so that a row is classified and keyed from its values' words alone.
+// The bin keys of a block of binary64 values, several at a time on x86-64 processors with AVX2
+// (chosen at run time: four 1-D keys, eight multi-dimensional ones), one at a time elsewhere. A
+// keying names the key: the 1-D keying equals oneDimensionalKey but gives a NaN, infinity or zero
+// kSpecialKey, so that the caller counts it by its kind; the multi-dimensional keying gives a
+// value's TLE code beside its multiDimensionalKey, so that a row is classified and keyed from its
+// values' words alone.
 //
-// The four-lane form has no branch. AVX2 has no 64-bit leading-zero count, so the leading
+// The lane forms have no branch. AVX2 has no 64-bit leading-zero count, so the leading
 // one of the magnitude word W = e * 2^52 + f is found through the FPU: a lane x below 2^52,
 // placed in the fraction of 2^52 and less 2^52, is x as an exact double, whose exponent is
 // floor(log2 x). W's leading one is then 52 + floor(log2 e) for e > 0, floor(log2 f) else.
@@ -19,9 +20,6 @@
 #include "common/Classification.hpp"
 
 namespace keldrix::core::detail {
-
-// Never a key: the widest key has 20 bits.
-inline constexpr std::uint32_t kSpecialKey = UINT32_MAX;
 
 #if defined(__x86_64__)
 

@@ -17,6 +17,10 @@
 
 namespace keldrix::core::detail {
 
+// Never a key: the widest key has 20 bits. It marks a value counted apart (NaN, an infinity
+// or a zero) where a key would stand.
+inline constexpr std::uint32_t kSpecialKey = UINT32_MAX;
+
 struct Binary64 {
   using Bits = std::uint64_t;
   static constexpr unsigned kFractionBits = 52;

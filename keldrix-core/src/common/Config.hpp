@@ -41,4 +41,8 @@ std::optional<ConfigParams> lookupConfig(std::uint8_t wire);
 // "0x" followed by two lower-case hexadecimal digits.
 std::string wireText(std::uint8_t wire);
 
+// The short name of a configuration, its dimensions and kind: "1DxT", "1DxF", "1DxP" in one
+// dimension, "2DxF", "2DxP", "2DxPc" ... in more.
+std::string configName(ConfigWire wire);
+
 }  // namespace keldrix::core::common

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/Logger.hpp"
-#include "trie/ShapeCode.hpp"
 #include "trie/PayloadCursor.hpp"
+#include "trie/ShapeCode.hpp"
 
 namespace keldrix::core::io {
 namespace {

@@ -1,5 +1,15 @@
 #pragma once
 
+// The trie engine lives in this folder; everything above it (the named entry points in
+// schema/ and serdes/, the registry, the reader, the queries, the merge) calls into it, and it
+// calls only into common/. Read it in this order:
+//   - TrieNode, NodeArena: fixed-size nodes, their presence bits, and where they are cut from;
+//   - TriePath: level paths, the one dispatch on a root slot, and the count of one key;
+//   - TrieShape and this file: what a configuration is, and the table of the readable ones;
+//   - RowKeying, RowCounting, SizeCap, TrieBuild: the bulk build of a tree and its buffer;
+//   - PayloadCursor, RecordBlocks, TrieRecords: node records written and read;
+//   - ShapeCode, ShapeCode_impl: the code of a shape compiled once, in its schema and serdes units.
+//
 // The readable configurations in one table: each one's node types and shape (wire, root
 // node type, keys, level paths), then the list of the shapes. The registry registers the
 // rows, the reader reads their buffers, and every consumer of a tree turns a buffer's wire
@@ -9,12 +19,13 @@
 // and serdes/, and its wire.
 //
 // The compact Precise configurations 0x12, 0x22 and 0x32 are written but never read back;
-// each registers its own wire from its own unit.
+// each registers its own wire from its own unit, and their table stands beside this one.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 #include "common/Config.hpp"
@@ -104,10 +115,13 @@ struct Trie1DxP
 
 namespace keldrix::core::schema::trie2d {
 
-// Two keys take the pair layout whose two bytes each hold half of both keys' precision.
-using Trie2DxF = detail::TleTrieShape<2, common::ConfigWire::Config_2D_Fast, TLETrieNode_2D,
-                                      detail::MultiDimensionalKeys<detail::FastHalves, 8, detail::FastPairParts>,
-                                      detail::slicePath({8}), detail::slicePath({8, 8})>;
+// Two keys take the pair layout whose two bytes each hold half of both keys' precision. A
+// 2DxF build logs arrays of unequal lengths before it refuses them.
+struct Trie2DxF : detail::TleTrieShape<2, common::ConfigWire::Config_2D_Fast, TLETrieNode_2D,
+                                       detail::MultiDimensionalKeys<detail::FastHalves, 8, detail::FastPairParts>,
+                                       detail::slicePath({8}), detail::slicePath({8, 8})> {
+  static constexpr bool kLogsUnequalLengths = true;
+};
 using Trie2DxP = detail::TleTrieShape<2, common::ConfigWire::Config_2D_Precise, TLEoption3_2D, detail::PreciseKeys,
                                       detail::slicePath({10}), detail::slicePath({10, 10})>;
 
@@ -185,6 +199,28 @@ constexpr std::optional<std::size_t> rowOf(std::uint8_t wire) {
   });
   return found;
 }
+
+// Whether a shape is a multi-dimensional Precise one: 12-bit values (sign, below-one, 10-bit
+// key) on every axis, the bins the grid and box queries read.
+template <class Shape>
+constexpr bool isMultiDimensionalPrecise() {
+  return Shape::kDims > 1 && Shape::kParams.bit_length == 12;
+}
+
+template <unsigned Dims, class Rows>
+struct PreciseRow {
+  using type = void;
+};
+
+template <unsigned Dims, class First, class... Rest>
+struct PreciseRow<Dims, ConfigRows<First, Rest...>> {
+  using type = std::conditional_t<isMultiDimensionalPrecise<First>() && First::kDims == Dims, First,
+                                  typename PreciseRow<Dims, ConfigRows<Rest...>>::type>;
+};
+
+// The multi-dimensional Precise shape of `Dims` dimensions.
+template <unsigned Dims>
+using PreciseShape = typename PreciseRow<Dims, ReadableConfigs>::type;
 
 template <class Rows>
 struct RootVariant;

@@ -1,10 +1,11 @@
 #pragma once
 
-// The counting loops of every build. Each keys a block of rows first, four values at a time
-// where the processor can, and counts the block after. A multi-dimensional build reads its
-// columns block by block as binary64, each through a conversion chosen once by its element
-// type, so one untyped loop per configuration keys and counts the rows whatever the element
-// types. The key mode is a template argument, so the key computation has no branch on it.
+// The counting loops of every build. Each keys a block of rows first, several values at a time
+// where the processor can (four 1-D values, eight multi-dimensional ones), and counts the block
+// after. A multi-dimensional build reads its columns block by block as binary64, each through a
+// conversion chosen once by its element type, so one untyped loop per configuration keys and
+// counts the rows whatever the element types. The key mode is a template argument, so the key
+// computation has no branch on it.
 //
 // A multi-dimensional block is keyed column by column: each value's word holds its TLE code
 // and key, so a row's TLE index, number of active values and interleaved key come from its

@@ -89,6 +89,9 @@ std::unique_ptr<typename Shape::Root> countTle(std::uint64_t& bytes, SpecialCoun
                                                const FPHArray& first, const Arrays&... rest) {
   static_assert(sizeof...(Arrays) + 1 == Shape::kDims);
   using Root = typename Shape::Root;
+  if constexpr (Shape::kLogsUnequalLengths) {
+    if (((rest.length != first.length) || ...)) KELDRIX_LOG_ERROR("Length of Dimension-1 and Dimension-2 is not equal");
+  }
   requireEqualLengths(first, rest...);
   const std::array<ColumnBlocks, Shape::kDims> columns{
       withTypedElements(first, [](const auto* values) { return columnBlocks(values); }),

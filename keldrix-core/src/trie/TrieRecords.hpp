@@ -27,10 +27,10 @@
 
 #include "common/Classification.hpp"
 #include "common/Header.hpp"
-#include "trie/ShapeCode.hpp"
-#include "trie/TriePath.hpp"
 #include "trie/PayloadCursor.hpp"
 #include "trie/RecordBlocks.hpp"
+#include "trie/ShapeCode.hpp"
+#include "trie/TriePath.hpp"
 
 namespace keldrix::core::serdes::detail {
 

@@ -71,6 +71,8 @@ struct TleTrieShape : Keys {
   static constexpr bool kRefusesWideSingleKey = kPaths[1].depth == 1;
   // Whether the payload reader logs a missing end marker once more, after the marker check.
   static constexpr bool kReportsMissingEndMarker = false;
+  // Whether a build logs arrays of unequal lengths before refusing them.
+  static constexpr bool kLogsUnequalLengths = false;
   // The path for a active values consumes exactly their a interleaved keys.
   static_assert([] {
     for (unsigned active = 1; active <= Dims; ++active) {

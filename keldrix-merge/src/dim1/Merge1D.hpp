@@ -35,3 +35,9 @@ class Merge1DxP final : public detail::StrategyFor<core::schema::trie1d::Trie1Dx
 std::unique_ptr<TrieNode_13> mergeTrieNode13(std::unique_ptr<TrieNode_13> first, std::unique_ptr<TrieNode_13> second);
 
 }  // namespace keldrix::merge::dim1
+
+namespace keldrix::merge::detail {
+template <> struct NamedStrategy<core::schema::trie1d::Trie1DxT> { using type = dim1::Merge1DxT; };
+template <> struct NamedStrategy<core::schema::trie1d::Trie1DxF> { using type = dim1::Merge1DxF; };
+template <> struct NamedStrategy<core::schema::trie1d::Trie1DxP> { using type = dim1::Merge1DxP; };
+}  // namespace keldrix::merge::detail

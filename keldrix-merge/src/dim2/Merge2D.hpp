@@ -23,3 +23,8 @@ class Merge2DxP final : public detail::StrategyFor<core::schema::trie2d::Trie2Dx
 };
 
 }  // namespace keldrix::merge::dim2
+
+namespace keldrix::merge::detail {
+template <> struct NamedStrategy<core::schema::trie2d::Trie2DxF> { using type = dim2::Merge2DxF; };
+template <> struct NamedStrategy<core::schema::trie2d::Trie2DxP> { using type = dim2::Merge2DxP; };
+}  // namespace keldrix::merge::detail

@@ -27,3 +27,8 @@ class Merge3DxP final : public detail::StrategyFor<core::schema::trie3d::Trie3Dx
 };
 
 }  // namespace keldrix::merge::dim3
+
+namespace keldrix::merge::detail {
+template <> struct NamedStrategy<core::schema::trie3d::Trie3DxF> { using type = dim3::Merge3DxF; };
+template <> struct NamedStrategy<core::schema::trie3d::Trie3DxP> { using type = dim3::Merge3DxP; };
+}  // namespace keldrix::merge::detail

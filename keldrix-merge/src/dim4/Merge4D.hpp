@@ -29,3 +29,8 @@ class Merge4DxP final : public detail::StrategyFor<core::schema::trie4d::Trie4Dx
 };
 
 }  // namespace keldrix::merge::dim4
+
+namespace keldrix::merge::detail {
+template <> struct NamedStrategy<core::schema::trie4d::Trie4DxF> { using type = dim4::Merge4DxF; };
+template <> struct NamedStrategy<core::schema::trie4d::Trie4DxP> { using type = dim4::Merge4DxP; };
+}  // namespace keldrix::merge::detail

@@ -7,10 +7,10 @@
 #include <string>
 #include <variant>
 
-#include "trie/ConfigTable.hpp"
 #include "shared/BinTable.hpp"
 #include "shared/BinWalk.hpp"
 #include "shared/TleSlots.hpp"
+#include "trie/ConfigTable.hpp"
 
 namespace keldrix::query::bin_boundary {
 namespace {

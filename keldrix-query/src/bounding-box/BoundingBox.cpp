@@ -21,7 +21,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 template <unsigned Dims>
 struct Traits {
   static constexpr bool kPlane = Dims == 2;
-  using Shape = std::conditional_t<kPlane, core::schema::trie2d::Trie2DxP, core::schema::trie3d::Trie3DxP>;
+  using Shape = core::detail::PreciseShape<Dims>;
   using Coordinate = std::conditional_t<kPlane, BoundingBoxCoordinate2D, BoundingBoxCoordinate3D>;
   using Indices = std::conditional_t<kPlane, BoundingBoxBinIndices2D, BoundingBoxBinIndices3D>;
   using Counts = std::conditional_t<kPlane, BoxCounts2D, BoxCounts3D>;

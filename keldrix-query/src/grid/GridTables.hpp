@@ -8,10 +8,10 @@
 #include <mutex>
 
 #include "io/KeldrixReader.hpp"
-#include "trie/ConfigTable.hpp"
 #include "shared/BinWalk.hpp"
 #include "shared/ParsedBuffer.hpp"
 #include "shared/TleSlots.hpp"
+#include "trie/ConfigTable.hpp"
 
 namespace keldrix::query::grid {
 
@@ -46,25 +46,18 @@ struct ExtentCache {
 // whose row has no NaN; another tree, or none, has no bins.
 template <class Visit>
 void visitPopulatedBins(const core::io::KeldrixType& root, std::uint32_t dims, Visit&& visit) {
-  const auto walk = [&]<class Shape>() {
-    const auto* tree = query::detail::rootOf<Shape>(root);
-    if (tree == nullptr) return;
-    const auto& slots = query::detail::tleSlotTable(Shape::kDims);
-    query::detail::forEachBin<Shape>(*tree, [&](const query::detail::TleBin<Shape::kDims>& bin) {
-      const auto& slot = slots[bin.slot];
-      if (!slot.has_nan) visit(slot, bin);
-    });
-  };
-  switch (dims) {
-    case 2:
-      return walk.template operator()<core::schema::trie2d::Trie2DxP>();
-    case 3:
-      return walk.template operator()<core::schema::trie3d::Trie3DxP>();
-    case 4:
-      return walk.template operator()<core::schema::trie4d::Trie4DxP>();
-    default:
-      return;
-  }
+  core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, [&]<class Shape>() {
+    if constexpr (core::detail::isMultiDimensionalPrecise<Shape>()) {
+      if (Shape::kDims != dims) return;
+      const auto* tree = query::detail::rootOf<Shape>(root);
+      if (tree == nullptr) return;
+      const auto& slots = query::detail::tleSlotTable(Shape::kDims);
+      query::detail::forEachBin<Shape>(*tree, [&](const query::detail::TleBin<Shape::kDims>& bin) {
+        const auto& slot = slots[bin.slot];
+        if (!slot.has_nan) visit(slot, bin);
+      });
+    }
+  });
 }
 
 }  // namespace keldrix::query::grid

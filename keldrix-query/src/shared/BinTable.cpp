@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/BitCodec.hpp"
+#include "trie/ConfigTable.hpp"
 
 namespace keldrix::query::detail {
 namespace {
@@ -61,18 +62,13 @@ BinBounds BinTable::boundsAt(std::size_t position) const noexcept {
 }
 
 std::shared_ptr<const BinTable> binTable(unsigned long bitLength) {
-  switch (bitLength) {
-    case 12:
-      return sharedTable<12>();
-    case 13:
-      return sharedTable<13>();
-    case 16:
-      return sharedTable<16>();
-    case 20:
-      return sharedTable<20>();
-    default:
-      return std::make_shared<const BinTable>(bitLength);
-  }
+  std::shared_ptr<const BinTable> shared;
+  core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, [&]<class Shape>() {
+    if constexpr (Shape::kDims == 1 || core::detail::isMultiDimensionalPrecise<Shape>()) {
+      if (!shared && Shape::kParams.bit_length == bitLength) shared = sharedTable<Shape::kParams.bit_length>();
+    }
+  });
+  return shared ? shared : std::make_shared<const BinTable>(bitLength);
 }
 
 }  // namespace keldrix::query::detail

@@ -55,9 +55,10 @@ class BinTable {
   std::vector<std::uint32_t> positions_;  // by key
 };
 
-// The table of a bit length. The decodable lengths (12, 13, 16 and 20 bits) are built once
-// per process, thread-safely, and shared; any other length, whose keys all decode to 0.0,
-// gets a table of its own.
+// The table of a bit length. The lengths whose keys decode, those of the 1-D and the
+// multi-dimensional Precise configurations (13, 16, 20 and 12 bits), are built once per
+// process, thread-safely, and shared; any other length, whose keys all decode to 0.0, gets a
+// table of its own.
 std::shared_ptr<const BinTable> binTable(unsigned long bitLength);
 
 }  // namespace keldrix::query::detail

@@ -5,8 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "trie/ConfigTable.hpp"
 #include "shared/BinWalk.hpp"
+#include "trie/ConfigTable.hpp"
 
 namespace keldrix::query::detail {
 namespace {

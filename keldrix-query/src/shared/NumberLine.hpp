@@ -24,12 +24,13 @@
 #include <optional>
 #include <vector>
 
+#include "common/BinKeys.hpp"
 #include "shared/BinTable.hpp"
 #include "shared/ParsedBuffer.hpp"
 
 namespace keldrix::query::detail {
 
-inline constexpr std::uint32_t kSpecialKey = 0xFFFFFFFF;
+using core::detail::kSpecialKey;
 
 // A place on the line: a populated bin with its bounds, or a special value with itself as
 // both bounds and the key kSpecialKey.

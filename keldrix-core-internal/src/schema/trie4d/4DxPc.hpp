@@ -13,7 +13,7 @@
 #include "common/Classification.hpp"
 #include "common/Config.hpp"
 #include "common/FPHArray.hpp"
-#include "trie/TrieShape.hpp"
+#include "trie/ConfigTable.hpp"
 
 namespace keldrix::core::internal::schema::trie4d {
 

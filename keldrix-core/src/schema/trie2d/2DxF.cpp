@@ -6,12 +6,6 @@ using keldrix::core::detail::requireNode;
 using keldrix::core::schema::trie2d::Trie2DxF;
 namespace build = keldrix::core::detail;
 
-namespace {
-void logUnequalLengths(const FPHArray& array1, const FPHArray& array2) {
-  if (array1.length != array2.length) KELDRIX_LOG_ERROR("Length of Dimension-1 and Dimension-2 is not equal");
-}
-}  // namespace
-
 std::unique_ptr<TLETrieNode_2D> CreateParentNode_TLE2D88() { return std::make_unique<TLETrieNode_2D>(); }
 
 void insertintoTLETrie_2D_88(TLETrieNode_2D* root, std::uint32_t key, std::uint32_t index, int mask,
@@ -22,7 +16,6 @@ void insertintoTLETrie_2D_88(TLETrieNode_2D* root, std::uint32_t key, std::uint3
 std::unique_ptr<TLETrieNode_2D> execCreateAndInsert_2D(const FPHArray& array1, const FPHArray& array2,
                                                        std::uint64_t& bytes, std::unique_ptr<SpecialCounts>& counts,
                                                        bool default_mode) {
-  logUnequalLengths(array1, array2);
   return build::ShapeBuild<Trie2DxF>::build(bytes, requireNode(counts.get()), default_mode, {array1, array2});
 }
 
@@ -32,7 +25,6 @@ std::vector<char> execSerialize_2D(TLETrieNode_2D* root, std::uint64_t& bytes, s
 }
 
 std::vector<char> generate_2DxF(const FPHArray& array1, const FPHArray& array2, bool default_mode) {
-  logUnequalLengths(array1, array2);
   return build::ShapeBuild<Trie2DxF>::generate(default_mode, {array1, array2});
 }
 
