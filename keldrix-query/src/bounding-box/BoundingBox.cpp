@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -31,31 +32,51 @@ struct Traits {
       kPlane ? "Invalid dimensions for 2D bounding box." : "Invalid dimensions for 3D bounding box.";
 };
 
-// Where a row lies on one axis: the table position of its bin, or past the table's positions
-// one of the points a buffer counts apart.
-constexpr std::array<double, 3> kPoints = {0.0, kInfinity, -kInfinity};
+// Where a row lies on one axis, as its rank on the number line: -inf, the bins below zero, 0,
+// the bins from zero up, +inf. The outer edges of a rank rise with it, so the bins a box
+// counts span from the lower edge of their lowest rank to the upper edge of their highest.
+class NumberLine {
+ public:
+  explicit NumberLine(const query::detail::BinTable& table)
+      : table_(&table),
+        zero_(static_cast<std::uint32_t>(
+            std::partition_point(table.values().begin(), table.values().end(),
+                                 [](double value) { return std::signbit(value); }) -
+            table.values().begin()) +
+              1) {}
 
-std::uint32_t pointCode(std::size_t tableSize, TLEValueType type) {
-  const auto base = static_cast<std::uint32_t>(tableSize);
-  switch (type) {
-    case TLEValueType::Zero:
-      return base;
-    case TLEValueType::PosInf:
-      return base + 1;
-    default:
-      return base + 2;
+  std::uint32_t ranks() const { return static_cast<std::uint32_t>(table_->size()) + 3; }
+  std::uint32_t ofPosition(std::uint32_t position) const { return position + 1 + (position + 1 >= zero_); }
+  std::uint32_t ofPoint(TLEValueType type) const {
+    return type == TLEValueType::Zero ? zero_ : type == TLEValueType::PosInf ? ranks() - 1 : 0;
   }
-}
+  // A rank's point, for the three ranks that are points.
+  std::optional<double> pointAt(std::uint32_t rank) const {
+    if (rank == 0) return -kInfinity;
+    if (rank == zero_) return 0.0;
+    if (rank == ranks() - 1) return kInfinity;
+    return std::nullopt;
+  }
+  query::detail::BinBounds edgesAt(std::uint32_t rank) const {
+    if (const auto point = pointAt(rank)) return {*point, *point};
+    return table_->boundsAt(rank - 1 - (rank > zero_));
+  }
 
-// A populated bin of a row without NaN: where it lies on each axis, and its count.
+ private:
+  const query::detail::BinTable* table_;
+  std::uint32_t zero_;  // the rank of 0, after the last negative bin
+};
+
+// A populated bin of a row without NaN: its rank on each axis, and its count.
 template <unsigned Dims>
 struct Cell {
-  std::array<std::uint32_t, Dims> codes;
+  std::array<std::uint32_t, Dims> ranks;
   std::uint32_t count;
 };
 
 template <unsigned Dims, class Visit>
-void forEachCell(const typename Traits<Dims>::Shape::Root& root, const query::detail::BinTable& table, Visit&& visit) {
+void forEachCell(const typename Traits<Dims>::Shape::Root& root, const query::detail::BinTable& table,
+                 const NumberLine& line, Visit&& visit) {
   const auto& slots = query::detail::tleSlotTable(Dims);
   query::detail::forEachBin<typename Traits<Dims>::Shape>(root, [&](const query::detail::TleBin<Dims>& bin) {
     const auto& slot = slots[bin.slot];
@@ -63,8 +84,9 @@ void forEachCell(const typename Traits<Dims>::Shape::Root& root, const query::de
     Cell<Dims> cell{{}, bin.count};
     for (unsigned axis = 0; axis < Dims; ++axis) {
       const auto& dimension = slot.dims[axis];
-      cell.codes[axis] = dimension.special ? pointCode(table.size(), dimension.value_type)
-                                           : table.positionOf(dimension.representation(bin.keys[axis]));
+      cell.ranks[axis] = dimension.special
+                             ? line.ofPoint(dimension.value_type)
+                             : line.ofPosition(table.positionOf(dimension.representation(bin.keys[axis])));
     }
     visit(cell);
   });
@@ -140,32 +162,29 @@ void widen(detail::MatchedBinBox<Dims>& edge, const detail::MatchedBinBox<Dims>&
   }
 }
 
-// Per axis and place (bin position or point), whether a row there lies in the box for sure
-// (inside), may lie in it (around) or does not.
+// Per axis and rank, whether a row there lies in the box for sure (inside), may lie in it
+// (around) or does not.
 enum Place : std::uint8_t { kOutside = 0, kAround = 1, kInside = 2 };
 
 template <unsigned Dims>
 class PlaceTable {
  public:
-  PlaceTable(std::size_t tableSize, const detail::MatchedBinBox<Dims>& safe, const detail::MatchedBinBox<Dims>& edge,
+  PlaceTable(const NumberLine& line, const detail::MatchedBinBox<Dims>& safe, const detail::MatchedBinBox<Dims>& edge,
              const detail::AxisBox<double, Dims>& box) {
-    // An index range is empty when its maximum lies below its minimum; the maximum 2^32 - 1
-    // stands one below bin 0.
-    const auto within = [](std::int64_t position, unsigned int min, unsigned int max) {
-      return position >= min && position <= static_cast<std::int32_t>(max);
-    };
     for (unsigned axis = 0; axis < Dims; ++axis) {
       auto& places = places_[axis];
-      places.resize(tableSize + kPoints.size());
-      for (std::size_t p = 0; p < tableSize; ++p) {
-        const auto position = static_cast<std::int64_t>(p);
-        places[p] = within(position, safe.getMin(axis), safe.getMax(axis))   ? kInside
-                    : within(position, edge.getMin(axis), edge.getMax(axis)) ? kAround
-                                                                             : kOutside;
-      }
-      for (std::size_t point = 0; point < kPoints.size(); ++point) {
-        const double value = kPoints[point];
-        places[tableSize + point] = box.getMin(axis) <= value && value <= box.getMax(axis) ? kInside : kOutside;
+      places.assign(line.ranks(), kOutside);
+      // The ranks of a range of bins, which may step over the rank of 0; an index range is
+      // empty when its maximum lies below its minimum (2^32 - 1 stands one below bin 0).
+      const auto mark = [&](unsigned int min, unsigned int max, Place place) {
+        if (static_cast<std::int64_t>(min) > static_cast<std::int32_t>(max)) return;
+        std::fill(places.begin() + line.ofPosition(min), places.begin() + line.ofPosition(max) + 1, place);
+      };
+      mark(edge.getMin(axis), edge.getMax(axis), kAround);
+      mark(safe.getMin(axis), safe.getMax(axis), kInside);
+      for (const std::uint32_t rank : {0u, line.ofPoint(TLEValueType::Zero), line.ranks() - 1}) {
+        const double point = *line.pointAt(rank);
+        places[rank] = box.getMin(axis) <= point && point <= box.getMax(axis) ? kInside : kOutside;
       }
     }
   }
@@ -173,7 +192,7 @@ class PlaceTable {
   // hot: once per populated bin.
   Place of(const Cell<Dims>& cell) const {
     std::uint8_t place = kInside;
-    for (unsigned axis = 0; axis < Dims; ++axis) place = std::min(place, places_[axis][cell.codes[axis]]);
+    for (unsigned axis = 0; axis < Dims; ++axis) place = std::min(place, places_[axis][cell.ranks[axis]]);
     return static_cast<Place>(place);
   }
 
@@ -181,33 +200,37 @@ class PlaceTable {
   std::array<std::vector<std::uint8_t>, Dims> places_;
 };
 
-// The counts of one box, and the outer edges of the bins counted inside.
+// The counts of one box, and the lowest and highest rank per axis of the bins counted inside.
 template <unsigned Dims>
 struct Tally {
   std::uint64_t inside = 0;
   std::uint64_t around = 0;
-  std::array<double, Dims> min;
-  std::array<double, Dims> max;
+  std::array<std::uint32_t, Dims> lowest;
+  std::array<std::uint32_t, Dims> highest{};
 
-  Tally() {
-    min.fill(kInfinity);
-    max.fill(-kInfinity);
-  }
+  Tally() { lowest.fill(UINT32_MAX); }
 
-  void add(const query::detail::BinTable& table, const PlaceTable<Dims>& places, const Cell<Dims>& cell) {
+  // hot: once per populated bin.
+  void add(const PlaceTable<Dims>& places, const Cell<Dims>& cell) {
     const Place place = places.of(cell);
     if (place == kOutside) return;
     around += cell.count;
     if (place != kInside) return;
     inside += cell.count;
     for (unsigned axis = 0; axis < Dims; ++axis) {
-      const std::uint32_t code = cell.codes[axis];
-      const auto bounds = code < table.size() ? table.boundsAt(code)
-                                              : query::detail::BinBounds{kPoints[code - table.size()],
-                                                                         kPoints[code - table.size()]};
-      min[axis] = std::min(min[axis], bounds.lower);
-      max[axis] = std::max(max[axis], bounds.upper);
+      lowest[axis] = std::min(lowest[axis], cell.ranks[axis]);
+      highest[axis] = std::max(highest[axis], cell.ranks[axis]);
     }
+  }
+
+  // Their outer edges; minima +inf and maxima -inf when none was counted.
+  typename Traits<Dims>::Coordinate insideBox(const NumberLine& line) const {
+    typename Traits<Dims>::Coordinate values;
+    for (unsigned axis = 0; axis < Dims; ++axis) {
+      values.setMin(axis, inside == 0 ? kInfinity : line.edgesAt(lowest[axis]).lower);
+      values.setMax(axis, inside == 0 ? -kInfinity : line.edgesAt(highest[axis]).upper);
+    }
+    return values;
   }
 };
 
@@ -227,21 +250,16 @@ typename Traits<Dims>::Coordinate aroundBox(const query::detail::BinTable& table
 }
 
 template <unsigned Dims>
-typename Traits<Dims>::Counts countBox(const query::detail::BinTable& table, const detail::AxisBox<double, Dims>& box,
-                                       const auto& forEachPopulatedCell) {
+typename Traits<Dims>::Counts countBox(const query::detail::BinTable& table, const NumberLine& line,
+                                       const detail::AxisBox<double, Dims>& box, const auto& forEachPopulatedCell) {
   typename Traits<Dims>::Indices safe;
   initSafe(table, safe, box);
   typename Traits<Dims>::Indices edge;
   widen(edge, safe, static_cast<unsigned int>(table.size() - 1));
-  const PlaceTable<Dims> places(table.size(), safe, edge, box);
+  const PlaceTable<Dims> places(line, safe, edge, box);
   Tally<Dims> tally;
-  forEachPopulatedCell([&](const Cell<Dims>& cell) { tally.add(table, places, cell); });
-  typename Traits<Dims>::Coordinate counted;
-  for (unsigned axis = 0; axis < Dims; ++axis) {
-    counted.setMin(axis, tally.min[axis]);
-    counted.setMax(axis, tally.max[axis]);
-  }
-  return {{counted, tally.inside}, {aroundBox(table, box, safe, edge), tally.around}};
+  forEachPopulatedCell([&](const Cell<Dims>& cell) { tally.add(places, cell); });
+  return {{tally.insideBox(line), tally.inside}, {aroundBox(table, box, safe, edge), tally.around}};
 }
 
 }  // namespace
@@ -262,7 +280,8 @@ auto BoundingBox::counts(const detail::AxisBox<double, Dims>& box) const {
   if (dims != Dims) throw std::runtime_error(T::kDimensions);
   checkBounds(box);
   const auto& table = histogram->table();
-  return countBox<Dims>(table, box, [&](auto&& visit) { forEachCell<Dims>(*tree, table, visit); });
+  const NumberLine line(table);
+  return countBox<Dims>(table, line, box, [&](auto&& visit) { forEachCell<Dims>(*tree, table, line, visit); });
 }
 
 namespace {
@@ -322,12 +341,13 @@ std::vector<BoxCounts2D> BoundingBox::getCountsBatch(const std::vector<BoundingB
 
   // The tree is walked once; every box then reads its populated bins.
   const auto& table = histogram->table();
+  const NumberLine line(table);
   std::vector<Cell<2>> cells;
-  forEachCell<2>(*tree, table, [&](const Cell<2>& cell) { cells.push_back(cell); });
+  forEachCell<2>(*tree, table, line, [&](const Cell<2>& cell) { cells.push_back(cell); });
   std::vector<BoxCounts2D> results;
   results.reserve(boxes.size());
   for (const auto& box : boxes) {
-    results.push_back(countBox<2>(table, box, [&](auto&& visit) {
+    results.push_back(countBox<2>(table, line, box, [&](auto&& visit) {
       for (const auto& cell : cells) visit(cell);
     }));
   }
