@@ -112,6 +112,13 @@ std::uint32_t NumberLine::countAt(const Entry& leaf, std::uint32_t position) con
 }
 
 // At most four keys share a value, so the run ends a short step away.
+std::uint32_t NumberLine::firstOfValue(std::uint32_t position) const {
+  const std::uint64_t value = numberLineOrder(table_->valueAt(position));
+  std::uint32_t first = position;
+  while (first > 0 && numberLineOrder(table_->valueAt(first - 1)) == value) --first;
+  return first;
+}
+
 std::uint32_t NumberLine::lastOfValue(std::uint32_t position) const {
   const std::uint64_t value = numberLineOrder(table_->valueAt(position));
   std::uint32_t last = position;
@@ -146,16 +153,21 @@ std::optional<NumberLine::Reached> NumberLine::firstReaching(double target) cons
   if (entry.counts == nullptr) return Reached{entry.special, entry.special, true, entryCount(e), before};
   // The leaf's counts add up to its entry's, so one of its places reaches the target; the
   // keys of one value count together.
-  for (std::uint32_t position = entry.first; position < entry.first + leafSize();) {
-    const std::uint32_t last = lastOfValue(position);
-    std::uint64_t count = 0;
-    for (std::uint32_t p = position; p <= last; ++p) count += countAt(entry, p);
-    if (count != 0 && static_cast<double>(before + count) >= target) {
-      const auto bounds = table_->boundsAt(position);
-      return Reached{bounds.lower, bounds.upper, false, count, before};
+  for (std::uint32_t position = entry.first; position < entry.first + leafSize(); ++position) {
+    const std::uint32_t count = countAt(entry, position);
+    if (static_cast<double>(before + count) < target) {
+      before += count;
+      continue;
     }
-    before += count;
-    position = last + 1;
+    // The keys of the value that reaches the target are one place: their counts together,
+    // the count before the first of them. A run of keys lies within one leaf.
+    const std::uint32_t first = firstOfValue(position);
+    const std::uint32_t last = lastOfValue(position);
+    for (std::uint32_t p = first; p < position; ++p) before -= countAt(entry, p);
+    std::uint64_t together = 0;
+    for (std::uint32_t p = first; p <= last; ++p) together += countAt(entry, p);
+    const auto bounds = table_->boundsAt(first);
+    return Reached{bounds.lower, bounds.upper, false, together, before};
   }
   return std::nullopt;
 }
