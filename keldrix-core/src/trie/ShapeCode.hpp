@@ -4,7 +4,7 @@
 // conversion per element type of a column) and the writer and reader of a whole
 // payload. Each is a member of a class template that the library instantiates once per
 // shape, the build in the configuration's schema unit and the records in its serdes unit.
-// Every shape's header declares both instantiations extern, so no other unit (a test, a
+// Beside every shape both instantiations are declared extern, so no other unit (a test, a
 // consumer visiting the configuration table) compiles them again.
 
 #include <array>
@@ -25,8 +25,9 @@ template <class Shape>
 struct ShapeBuild {
   using Root = typename Shape::Root;
 
-  // The tree of the arrays, array d holding dimension d. The root's charge and every node's
-  // are added to `bytes`, which the build does not reset.
+  // The tree of the arrays, array d holding dimension d. Every node's charge is added to
+  // `bytes`: a 1-D build starts it at its root's charge, a multi-dimensional build adds the
+  // root's to what it held.
   static std::unique_ptr<Root> build(std::uint64_t& bytes, SpecialCounts& counts, bool default_mode,
                                      const std::array<FPHArray, Shape::kDims>& arrays);
   // The same tree counted on its last level (and a multi-dimensional root) only, the levels

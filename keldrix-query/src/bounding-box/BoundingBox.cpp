@@ -35,9 +35,9 @@ struct Traits {
 // Where a row lies on one axis, as its rank on the number line: -inf, the bins below zero, 0,
 // the bins from zero up, +inf. The outer edges of a rank rise with it, so the bins a box
 // counts span from the lower edge of their lowest rank to the upper edge of their highest.
-class NumberLine {
+class AxisRanks {
  public:
-  explicit NumberLine(const query::detail::BinTable& table)
+  explicit AxisRanks(const query::detail::BinTable& table)
       : table_(&table),
         zero_(static_cast<std::uint32_t>(
             std::partition_point(table.values().begin(), table.values().end(),
@@ -76,7 +76,7 @@ struct Cell {
 
 template <unsigned Dims, class Visit>
 void forEachCell(const typename Traits<Dims>::Shape::Root& root, const query::detail::BinTable& table,
-                 const NumberLine& line, Visit&& visit) {
+                 const AxisRanks& line, Visit&& visit) {
   const auto& slots = query::detail::tleSlotTable(Dims);
   query::detail::forEachBin<typename Traits<Dims>::Shape>(root, [&](const query::detail::TleBin<Dims>& bin) {
     const auto& slot = slots[bin.slot];
@@ -169,7 +169,7 @@ enum Place : std::uint8_t { kOutside = 0, kAround = 1, kInside = 2 };
 template <unsigned Dims>
 class PlaceTable {
  public:
-  PlaceTable(const NumberLine& line, const detail::MatchedBinBox<Dims>& safe, const detail::MatchedBinBox<Dims>& edge,
+  PlaceTable(const AxisRanks& line, const detail::MatchedBinBox<Dims>& safe, const detail::MatchedBinBox<Dims>& edge,
              const detail::AxisBox<double, Dims>& box) {
     for (unsigned axis = 0; axis < Dims; ++axis) {
       auto& places = places_[axis];
@@ -224,7 +224,7 @@ struct Tally {
   }
 
   // Their outer edges; minima +inf and maxima -inf when none was counted.
-  typename Traits<Dims>::Coordinate insideBox(const NumberLine& line) const {
+  typename Traits<Dims>::Coordinate insideBox(const AxisRanks& line) const {
     typename Traits<Dims>::Coordinate values;
     for (unsigned axis = 0; axis < Dims; ++axis) {
       values.setMin(axis, inside == 0 ? kInfinity : line.edgesAt(lowest[axis]).lower);
@@ -250,7 +250,7 @@ typename Traits<Dims>::Coordinate aroundBox(const query::detail::BinTable& table
 }
 
 template <unsigned Dims>
-typename Traits<Dims>::Counts countBox(const query::detail::BinTable& table, const NumberLine& line,
+typename Traits<Dims>::Counts countBox(const query::detail::BinTable& table, const AxisRanks& line,
                                        const detail::AxisBox<double, Dims>& box, const auto& forEachPopulatedCell) {
   typename Traits<Dims>::Indices safe;
   initSafe(table, safe, box);
@@ -280,7 +280,7 @@ auto BoundingBox::counts(const detail::AxisBox<double, Dims>& box) const {
   if (dims != Dims) throw std::runtime_error(T::kDimensions);
   checkBounds(box);
   const auto& table = histogram->table();
-  const NumberLine line(table);
+  const AxisRanks line(table);
   return countBox<Dims>(table, line, box, [&](auto&& visit) { forEachCell<Dims>(*tree, table, line, visit); });
 }
 
@@ -341,7 +341,7 @@ std::vector<BoxCounts2D> BoundingBox::getCountsBatch(const std::vector<BoundingB
 
   // The tree is walked once; every box then reads its populated bins.
   const auto& table = histogram->table();
-  const NumberLine line(table);
+  const AxisRanks line(table);
   std::vector<Cell<2>> cells;
   forEachCell<2>(*tree, table, line, [&](const Cell<2>& cell) { cells.push_back(cell); });
   std::vector<BoxCounts2D> results;

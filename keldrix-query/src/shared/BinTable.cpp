@@ -48,16 +48,27 @@ BinTable::BinTable(unsigned long bitLength) : bitLength_(static_cast<unsigned>(b
 }
 
 // Equal values lie side by side; the decodable lengths have at most four keys per value,
-// so the distinct neighbour is a short step away.
+// so the run ends a short step away.
+std::uint32_t BinTable::firstOfValue(std::uint32_t position) const noexcept {
+  const std::uint64_t value = numberLineOrder(values_[position]);
+  while (position > 0 && numberLineOrder(values_[position - 1]) == value) --position;
+  return position;
+}
+
+std::uint32_t BinTable::lastOfValue(std::uint32_t position) const noexcept {
+  const std::uint64_t value = numberLineOrder(values_[position]);
+  while (position + 1 < values_.size() && numberLineOrder(values_[position + 1]) == value) ++position;
+  return position;
+}
+
 BinBounds BinTable::boundsAt(std::size_t position) const noexcept {
+  const auto at = static_cast<std::uint32_t>(position);
   const double value = values_[position];
   if (std::signbit(value)) {
-    std::size_t first = position;
-    while (first > 0 && values_[first - 1] == value) --first;
+    const std::uint32_t first = firstOfValue(at);
     return {first == 0 ? -kInfinity : values_[first - 1], value};
   }
-  std::size_t last = position;
-  while (last + 1 < values_.size() && values_[last + 1] == value) ++last;
+  const std::uint32_t last = lastOfValue(at);
   return {value, last + 1 == values_.size() ? kInfinity : values_[last + 1]};
 }
 

@@ -45,6 +45,11 @@ class BinTable {
   std::uint32_t keyAt(std::size_t position) const noexcept { return keys_[position]; }
   std::uint32_t positionOf(std::uint32_t key) const noexcept { return positions_[key]; }
 
+  // The first and the last position of the keys that decode to the value at `position`
+  // (-0.0 and +0.0 are two values).
+  std::uint32_t firstOfValue(std::uint32_t position) const noexcept;
+  std::uint32_t lastOfValue(std::uint32_t position) const noexcept;
+
   BinBounds boundsAt(std::size_t position) const noexcept;
   BinBounds boundsOf(std::uint32_t key) const noexcept { return boundsAt(positionOf(key)); }
 

@@ -111,21 +111,6 @@ std::uint32_t NumberLine::countAt(const Entry& leaf, std::uint32_t position) con
   return leaf.counts[table_->keyAt(position) & (leafSize() - 1)];
 }
 
-// At most four keys share a value, so the run ends a short step away.
-std::uint32_t NumberLine::firstOfValue(std::uint32_t position) const {
-  const std::uint64_t value = numberLineOrder(table_->valueAt(position));
-  std::uint32_t first = position;
-  while (first > 0 && numberLineOrder(table_->valueAt(first - 1)) == value) --first;
-  return first;
-}
-
-std::uint32_t NumberLine::lastOfValue(std::uint32_t position) const {
-  const std::uint64_t value = numberLineOrder(table_->valueAt(position));
-  std::uint32_t last = position;
-  while (last + 1 < table_->size() && numberLineOrder(table_->valueAt(last + 1)) == value) ++last;
-  return last;
-}
-
 const NumberLine::Entry* NumberLine::leafHolding(std::uint32_t position) const {
   const auto after = std::upper_bound(entries_.begin(), entries_.end(), position,
                                       [](std::uint32_t p, const Entry& entry) { return p < entry.first; });
@@ -161,8 +146,8 @@ std::optional<NumberLine::Reached> NumberLine::firstReaching(double target) cons
     }
     // The keys of the value that reaches the target are one place: their counts together,
     // the count before the first of them. A run of keys lies within one leaf.
-    const std::uint32_t first = firstOfValue(position);
-    const std::uint32_t last = lastOfValue(position);
+    const std::uint32_t first = table_->firstOfValue(position);
+    const std::uint32_t last = table_->lastOfValue(position);
     for (std::uint32_t p = first; p < position; ++p) before -= countAt(entry, p);
     std::uint64_t together = 0;
     for (std::uint32_t p = first; p <= last; ++p) together += countAt(entry, p);
@@ -204,7 +189,7 @@ double NumberLine::countAtOrBelow(double x, bool interpolate) const {
   const Entry* leaf = leafHolding(above);
   if (numberLineOrder(bounds.lower) > at || leaf == nullptr || !std::isfinite(bounds.lower)) return counted;
   std::uint64_t holding = 0;
-  for (std::uint32_t position = above, last = lastOfValue(above); position <= last; ++position) {
+  for (std::uint32_t position = above, last = table.lastOfValue(above); position <= last; ++position) {
     holding += countAt(*leaf, position);
   }
   return counted + static_cast<double>(holding) * ((x - bounds.lower) / (bounds.upper - bounds.lower));

@@ -95,9 +95,6 @@ class NumberLine {
   LineItem item(std::size_t entry) const;
   LineItem binAt(std::uint32_t position, std::uint32_t count) const;
   std::uint32_t countAt(const Entry& leaf, std::uint32_t position) const;
-  // The first and the last table position of the keys that decode to the value at `position`.
-  std::uint32_t firstOfValue(std::uint32_t position) const;
-  std::uint32_t lastOfValue(std::uint32_t position) const;
   // The leaf entry that holds a table position, if the line has it.
   const Entry* leafHolding(std::uint32_t position) const;
 
