@@ -2,6 +2,7 @@ from __future__ import annotations
 import collections.abc
 import numpy
 import numpy.typing
+import os
 import typing
 __all__: list[str] = ['ARROW', 'BoundingBox', 'BoundingBoxBinIndices2D', 'BoundingBoxBinIndices3D', 'BoundingBoxCoordinate2D', 'BoundingBoxCoordinate3D', 'CDF', 'CSV', 'ConfigType', 'ConfigWire', 'Config_1D_Fast', 'Config_1D_Precise', 'Config_1D_Tiny', 'Config_2D_Fast', 'Config_2D_Precise', 'Config_3D_Fast', 'Config_3D_Precise', 'Config_4D_Fast', 'Config_4D_Precise', 'Double', 'ExportFormat', 'FPHArray', 'FPH_dtype', 'Finite', 'Float', 'GridAxisSpec', 'GridCell', 'GridInterval', 'GridQuery', 'GridResult', 'GridScaling', 'Int32', 'Int64', 'IntervalKind', 'KeldrixHeader', 'KeldrixOptions', 'KeldrixReader', 'Linear', 'MinMax', 'MinMaxResult', 'MinMaxResultVector', 'Multiplicative', 'NegInf', 'PARQUET', 'Percentile', 'PosInf', 'TopK', 'TopKResult', 'TopKResultVector', 'XF', 'XP', 'XT', 'buildFPHArray', 'export_tree', 'generate', 'generate_1DxF', 'generate_1DxP', 'generate_1DxT', 'generate_2DxF', 'generate_2DxP', 'generate_3DxF', 'generate_3DxP', 'generate_3DxPc', 'generate_4DxF', 'generate_4DxP', 'generate_4DxPc', 'merge_keldrix', 'merge_keldrix_to_file', 'read', 'write']
 class FPH_dtype:
@@ -1050,12 +1051,12 @@ def buildFPHArray(values: numpy.typing.ArrayLike) -> FPHArray:
     Build an FPHArray[Int64] from a numpy array of int64
     """
 @typing.overload
-def export_tree(buffer: bytes, output_path: str, format: ExportFormat = ExportFormat.ARROW) -> None:
+def export_tree(buffer: bytes, output_path: str | os.PathLike[str], format: ExportFormat = ExportFormat.ARROW) -> None:
     """
     Export an in-memory serialized Keldrix buffer to Arrow, Parquet or CSV.
     """
 @typing.overload
-def export_tree(input_path: str, output_path: str, format: ExportFormat = ExportFormat.ARROW) -> None:
+def export_tree(input_path: str | os.PathLike[str], output_path: str | os.PathLike[str], format: ExportFormat = ExportFormat.ARROW) -> None:
     """
     Read and Keldrix file from disk and export it to Arrow, Parquet or CSV
     """
@@ -1143,7 +1144,7 @@ def merge_keldrix(buffer1: bytes, buffer2: bytes) -> bytes:
             RuntimeError: if either buffer is malformed or the two buffers have
               mismatched configurations.
     """
-def merge_keldrix_to_file(buffer1: bytes, buffer2: bytes, output_path: str) -> None:
+def merge_keldrix_to_file(buffer1: bytes, buffer2: bytes, output_path: str | os.PathLike[str]) -> None:
     """
           Merge two Keldrix histogram buffers and write the result to a file.
     
@@ -1163,11 +1164,11 @@ def read(buffer: bytes) -> KeldrixReader:
     Parse a serialized Keldrix buffer (bytes) and return a new KeldrixReader.
     """
 @typing.overload
-def read(path: str) -> KeldrixReader:
+def read(path: str | os.PathLike[str]) -> KeldrixReader:
     """
     Read a serialized Keldrix file from disk and return a new KeldrixReader.
     """
-def write(buffer: bytes, filename: str) -> None:
+def write(buffer: bytes, filename: str | os.PathLike[str]) -> None:
     """
     Write a serialized Keldrix buffer to disk.
     """

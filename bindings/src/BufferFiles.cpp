@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "BufferBytes.hpp"
+#include "PathArguments.hpp"
 #include "io/FilePath.hpp"
 #include "io/KeldrixWriter.hpp"
 
@@ -38,8 +39,8 @@ std::vector<char> loadBufferFile(const std::string& path) {
 void registerWrite(py::module_& module) {
   module.def(
       "write",
-      [](const py::bytes& buffer, const std::string& filename) {
-        keldrix::core::io::KeldrixWriter::Write(bytesToVector(buffer), filename);
+      [](const py::bytes& buffer, const OutputPath& filename) {
+        keldrix::core::io::KeldrixWriter::Write(bytesToVector(buffer), filename.path);
       },
       py::arg("buffer"), py::arg("filename"), "Write a serialized Keldrix buffer to disk.");
 }

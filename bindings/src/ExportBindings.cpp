@@ -4,6 +4,7 @@
 
 #include "BufferBytes.hpp"
 #include "BufferFiles.hpp"
+#include "PathArguments.hpp"
 #include "io/FilePath.hpp"
 
 namespace py = pybind11;
@@ -26,18 +27,22 @@ void registerExportBindings(py::module_& module) {
       .value("CSV", ExportFormat::CSV)
       .export_values();
 
-  // A `bytes` first argument selects the buffer form, a str or bytearray the path form.
+  // A `bytes` first argument selects the buffer form, a path the path form.
   module.def(
       "export_tree",
-      [](const py::bytes& buffer, const std::string& output_path, ExportFormat format) {
-        requirePathWithoutNul(output_path);
-        keldrix::xport::exportKeldrix(bytesToVector(buffer), output_path, format);
+      [](const py::bytes& buffer, const OutputPath& output_path, ExportFormat format) {
+        requirePathWithoutNul(output_path.path);
+        keldrix::xport::exportKeldrix(bytesToVector(buffer), output_path.path, format);
       },
       py::arg("buffer"), py::arg("output_path"), py::arg("format") = ExportFormat::ARROW,
       "Export an in-memory serialized Keldrix buffer to Arrow, Parquet or CSV.");
-  module.def("export_tree", &loadExportInputFile, py::arg("input_path"), py::arg("output_path"),
-             py::arg("format") = ExportFormat::ARROW,
-             "Read and Keldrix file from disk and export it to Arrow, Parquet or CSV");
+  module.def(
+      "export_tree",
+      [](const ExportInputPath& input_path, const OutputPath& output_path, ExportFormat format) {
+        loadExportInputFile(input_path.path, output_path.path, format);
+      },
+      py::arg("input_path"), py::arg("output_path"), py::arg("format") = ExportFormat::ARROW,
+      "Read and Keldrix file from disk and export it to Arrow, Parquet or CSV");
 }
 
 }  // namespace pykeldrix

@@ -8,7 +8,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <string>
 #include <vector>
 
 #include "BoundingBoxBindings.hpp"
@@ -23,6 +22,7 @@
 #include "InterpreterVersion.hpp"
 #include "KeldrixMerge.hpp"
 #include "MinMaxBindings.hpp"
+#include "PathArguments.hpp"
 #include "ReaderBindings.hpp"
 #include "TopKBindings.hpp"
 #include "grid/GridRecords.hpp"
@@ -113,10 +113,10 @@ void defineMergeFunctions(py::module_& module) {
       )");
   module.def(
       "merge_keldrix_to_file",
-      [](const py::bytes& buffer1, const py::bytes& buffer2, const std::string& output_path) {
-        keldrix::core::io::requirePathWithoutNul(output_path);
+      [](const py::bytes& buffer1, const py::bytes& buffer2, const pykeldrix::OutputPath& output_path) {
+        keldrix::core::io::requirePathWithoutNul(output_path.path);
         keldrix::merge::mergeKeldrix(pykeldrix::bytesToVector(buffer1), pykeldrix::bytesToVector(buffer2),
-                                     output_path);
+                                     output_path.path);
       },
       py::arg("buffer1"), py::arg("buffer2"), py::arg("output_path"), R"(
       Merge two Keldrix histogram buffers and write the result to a file.

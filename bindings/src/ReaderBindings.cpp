@@ -6,6 +6,7 @@
 
 #include "BufferBytes.hpp"
 #include "BufferFiles.hpp"
+#include "PathArguments.hpp"
 #include "common/Header.hpp"
 #include "io/KeldrixReader.hpp"
 
@@ -91,7 +92,7 @@ void registerReaderBindings(py::module_& module) {
       "read", [](const py::bytes& buffer) { return readBuffer(bytesToVector(buffer)); }, py::arg("buffer"),
       "Parse a serialized Keldrix buffer (bytes) and return a new KeldrixReader.", py::return_value_policy::move);
   module.def(
-      "read", [](const std::string& path) { return readBuffer(loadBufferFile(path)); }, py::arg("path"),
+      "read", [](const ReadPath& path) { return readBuffer(loadBufferFile(path.path)); }, py::arg("path"),
       "Read a serialized Keldrix file from disk and return a new KeldrixReader.", py::return_value_policy::move);
 }
 

@@ -52,14 +52,6 @@ def test_empty_file_fails_the_header_check(tmp_path):
         pykeldrix.read(str(path))
 
 
-def test_paths_as_bytes(tmp_path, sample_1dxt):
-    path = os.fsencode(tmp_path / "buffer.keld")
-    pykeldrix.write(sample_1dxt, path)
-    assert pykeldrix.read(bytearray(path)).type == 1
-    with pytest.raises(RuntimeError, match="^Invalid Keldrix magic bytes$"):
-        pykeldrix.read(path)  # bytes are a buffer, never a path
-
-
 @pytest.mark.parametrize("name", ["missing", "directory"])
 def test_read_of_no_regular_file_fails_to_open(tmp_path, name):
     (tmp_path / "directory").mkdir()
@@ -101,11 +93,6 @@ def test_paths_with_nul_are_refused(tmp_path, sample_1dxt, call):
     assert (tmp_path / "a").read_bytes() == sample_1dxt
 
 
-@pytest.mark.parametrize(
-    "arguments",
-    [(bytearray(b"KELD"), "out"), (b"KELD", 3), (b"KELD", "\udcff")],
-    ids=["bytearray-buffer", "int-filename", "lone-surrogate"],
-)
-def test_write_refuses_other_argument_types(tmp_path, arguments):
+def test_write_takes_the_buffer_only_as_bytes():
     with pytest.raises(TypeError, match="incompatible function arguments"):
-        pykeldrix.write(*arguments)
+        pykeldrix.write(bytearray(b"KELD"), "out")

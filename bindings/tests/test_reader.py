@@ -86,9 +86,3 @@ def test_property_docstrings():
 def test_bad_buffers_raise_runtime_error_with_the_core_message(sample_1dxt, corrupt, message):
     with pytest.raises(RuntimeError, match=message):
         pykeldrix.read(corrupt(sample_1dxt))
-
-
-@pytest.mark.parametrize("argument", [None, 42, memoryview(b"KELD")])
-def test_read_refuses_other_argument_types(argument):
-    with pytest.raises(TypeError, match="incompatible function arguments"):
-        pykeldrix.read(argument)

@@ -27,10 +27,9 @@ def test_stub_names_exactly_the_public_names_of_the_module():
     assert sorted(exported) == sorted(public)
 
 
-def test_readme_example_type_checks_against_the_stub(tmp_path):
-    with open(README) as readme:
-        [example] = re.findall(r"```python\n(.*?)```", readme.read(), re.DOTALL)
-    (tmp_path / "example.py").write_text(example)
+def type_check(tmp_path, source):
+    """mypy's verdict on `source` against the stub: its return code and output."""
+    (tmp_path / "example.py").write_text(source)
     # mypy takes a directory on the interpreter's path for installed code and keeps quiet about
     # the stubs there: the stub's directory is given as MYPYPATH alone, so its own faults show.
     env = {name: value for name, value in os.environ.items() if name != "PYTHONPATH"}
@@ -41,4 +40,29 @@ def test_readme_example_type_checks_against_the_stub(tmp_path):
         [sys.executable, "-m", "mypy", "--no-incremental", "--disable-error-code=import-untyped", "example.py"],
         cwd=tmp_path, env=env, capture_output=True, text=True, timeout=300,
     )
-    assert out.returncode == 0, out.stdout + out.stderr
+    return out.returncode, out.stdout + out.stderr
+
+
+def test_readme_example_type_checks_against_the_stub(tmp_path):
+    with open(README) as readme:
+        [example] = re.findall(r"```python\n(.*?)```", readme.read(), re.DOTALL)
+    returncode, output = type_check(tmp_path, example)
+    assert returncode == 0, output
+
+
+def test_the_stub_takes_path_objects_wherever_a_path_is_taken(tmp_path):
+    calls = """\
+from pathlib import Path
+import pykeldrix
+
+buffer = pykeldrix.generate_1DxT(pykeldrix.buildFPHArray([1.0]))
+pykeldrix.write(buffer, Path("a.keld"))
+pykeldrix.read(Path("a.keld"))
+pykeldrix.export_tree(buffer, Path("a.csv"), pykeldrix.CSV)
+pykeldrix.export_tree(Path("a.keld"), Path("b.csv"))
+pykeldrix.merge_keldrix_to_file(buffer, buffer, Path("b.keld"))
+pykeldrix.write(buffer, 3)
+"""
+    returncode, output = type_check(tmp_path, calls)
+    # Only the last call, whose filename is no path, is an error.
+    assert returncode == 1 and output.count("error:") == 1 and "example.py:10: error" in output, output
