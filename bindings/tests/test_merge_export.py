@@ -139,13 +139,20 @@ def test_parquet_metadata_holds_the_special_counts(tmp_path):
 
 
 def test_format_values_and_names(tmp_path, buffers):
-    unnamed = ExportFormat(9)
-    assert unnamed.name == "???"
-    pykeldrix.export_tree(buffers["1DxP"], str(tmp_path / "nine"), unnamed)
-    with ipc.open_file(tmp_path / "nine") as reader:
-        assert reader.num_record_batches >= 1
     pykeldrix.export_tree(buffers["1DxP"], str(tmp_path / "two"), ExportFormat(2))
     assert (tmp_path / "two").read_text().startswith("# Special Value Counts")
+    source = tmp_path / "source.keld"
+    pykeldrix.write(buffers["1DxP"], source)
+    (tmp_path / "existing").write_bytes(b"keep me")
+    for value in (3, 7, -1):
+        unnamed = ExportFormat(value)
+        assert unnamed.name == "???"
+        for first in (buffers["1DxP"], source):
+            for target in ("new", "existing"):
+                with pytest.raises(ValueError, match=f"^Unknown export format: {value}$"):
+                    pykeldrix.export_tree(first, tmp_path / target, unnamed)
+    assert sorted(os.listdir(tmp_path)) == ["existing", "source.keld", "two"]
+    assert (tmp_path / "existing").read_bytes() == b"keep me"
 
 
 def test_export_format_enumeration():

@@ -1,6 +1,7 @@
 #include "KeldrixExporter.hpp"
 
 #include <stdexcept>
+#include <string>
 #include <variant>
 
 #include "ExportLogger.hpp"
@@ -11,6 +12,11 @@
 namespace keldrix::xport {
 
 void exportKeldrix(const std::vector<char>& buffer, const std::string& path, ExportFormat format) {
+  if (format != ExportFormat::ARROW && format != ExportFormat::PARQUET && format != ExportFormat::CSV) {
+    const auto value = std::to_string(static_cast<int>(format));
+    KELDRIX_EXPORT_LOG(Error, "Unknown export format: {}", value);
+    throw std::invalid_argument("Unknown export format: " + value);
+  }
   query::bin_boundary::BinBoundary binBoundary(buffer);
   const auto result = binBoundary.generateBinBoundaries();
   const auto boundaries = result.getBoundaries();
@@ -30,7 +36,7 @@ void exportKeldrix(const std::vector<char>& buffer, const std::string& path, Exp
     case ExportFormat::CSV:
       writer::saveArrowToCSV(table, counts, path);
       break;
-    default:
+    case ExportFormat::ARROW:
       writer::saveArrowToFile(table, path);
   }
 }

@@ -16,8 +16,9 @@ enum class ExportFormat : int {
 };
 
 // Writes the bins of `buffer` to `path`: Parquet and CSV files also carry the buffer's
-// special-value counts; any format value but PARQUET and CSV writes an Arrow IPC file. An
-// existing file at `path` is replaced only once the new one is complete. Every failure is an
+// special-value counts. An existing file at `path` is replaced only once the new one is
+// complete. A format value outside the enumeration throws std::invalid_argument "Unknown
+// export format: " followed by the value, before the buffer is read. Every failure is an
 // exception; the buffer is not changed.
 void exportKeldrix(const std::vector<char>& buffer, const std::string& path, ExportFormat format);
 

@@ -145,15 +145,26 @@ TEST_F(KeldrixExporterTest, ABufferWithoutPopulatedBinsGivesAllColumnsAndNoRows)
   }
 }
 
-TEST_F(KeldrixExporterTest, FormatValuesOutsideTheEnumerationWriteArrowFiles) {
-  const auto input = buffer(0x02, 50);
-  exportKeldrix(input, path.string(), ExportFormat::ARROW);
-  const auto expected = readIpc(path).table;
-  for (const int format : {3, -1, 255}) {
-    fs::remove(path);
-    exportKeldrix(input, path.string(), static_cast<ExportFormat>(format));
-    expectSameTable(*readIpc(path).table, *expected);
+// A format outside the enumeration is refused before anything is written, also for a buffer
+// that would be refused.
+TEST_F(KeldrixExporterTest, FormatValuesOutsideTheEnumerationAreRefused) {
+  const auto existing = directory / "existing";
+  std::ofstream(existing, std::ios::binary) << "old contents";
+  for (const auto& input : {buffer(0x02, 50), std::vector<char>{}}) {
+    for (const int format : {3, 7, -1, 255}) {
+      for (const auto& target : {existing, path}) {
+        SCOPED_TRACE(std::to_string(format) + " " + target.string());
+        try {
+          exportKeldrix(input, target.string(), static_cast<ExportFormat>(format));
+          ADD_FAILURE() << "exported";
+        } catch (const std::invalid_argument& error) {
+          EXPECT_EQ(std::string(error.what()), "Unknown export format: " + std::to_string(format));
+        }
+      }
+    }
   }
+  EXPECT_EQ(contents(existing), "old contents");
+  EXPECT_EQ(entries(), std::vector<std::string>{"existing"});
 }
 
 // A refused buffer fails before a file is created or an existing one touched.
