@@ -1,7 +1,6 @@
 #include "KeldrixMerge.hpp"
 
 #include <exception>
-#include <optional>
 #include <stdexcept>
 
 #include "detail/RecordStream.hpp"
@@ -9,10 +8,12 @@
 #include "io/KeldrixReader.hpp"
 #include "MergeLogger.hpp"
 #include "MergeStrategy.hpp"
+#include "trie/ConfigTable.hpp"
 
 namespace keldrix::merge {
 namespace {
 
+using core::common::ConfigWire;
 using core::common::KeldrixHeader;
 using core::common::wireText;
 
@@ -46,20 +47,31 @@ void refuseUnreadablePayload(const std::vector<char>& buffer, const KeldrixHeade
       [] {});
 }
 
+// A MergeConfig value is the position of its configuration's row in the configuration table.
+constexpr bool namesRow(MergeConfig config, ConfigWire wire) {
+  return core::detail::rowOf(static_cast<std::uint8_t>(wire)) == static_cast<std::size_t>(config);
+}
+static_assert(namesRow(MergeConfig::Trie1DxT, ConfigWire::Config_1D_Tiny));
+static_assert(namesRow(MergeConfig::Trie1DxF, ConfigWire::Config_1D_Fast));
+static_assert(namesRow(MergeConfig::Trie1DxP, ConfigWire::Config_1D_Precise));
+static_assert(namesRow(MergeConfig::Trie2DxF, ConfigWire::Config_2D_Fast));
+static_assert(namesRow(MergeConfig::Trie2DxP, ConfigWire::Config_2D_Precise));
+static_assert(namesRow(MergeConfig::Trie3DxF, ConfigWire::Config_3D_Fast));
+static_assert(namesRow(MergeConfig::Trie3DxP, ConfigWire::Config_3D_Precise));
+static_assert(namesRow(MergeConfig::Trie4DxF, ConfigWire::Config_4D_Fast));
+static_assert(namesRow(MergeConfig::Trie4DxP, ConfigWire::Config_4D_Precise));
+static_assert(core::detail::ReadableConfigs::kSize == 9, "every readable configuration has a MergeConfig value");
+
 }  // namespace
 
-MergeConfig detectConfigFromHeader(core::common::ConfigWire config) {
-  std::optional<MergeConfig> found;
-  std::uint8_t index = 0;
-  core::detail::forEachConfigRow(core::detail::ReadableConfigs{}, [&]<class Shape>() {
-    if (Shape::kWire == config) found = static_cast<MergeConfig>(index);
-    ++index;
-  });
-  if (!found) {
-    KELDRIX_MERGE_LOG_ERROR("Unsupported trie configuration: 0x{:02x}", static_cast<std::uint8_t>(config));
-    throw std::runtime_error("Unsupported Keldrix configuration: " + wireText(static_cast<std::uint8_t>(config)));
+MergeConfig detectConfigFromHeader(ConfigWire config) {
+  const auto wire = static_cast<std::uint8_t>(config);
+  const auto row = core::detail::rowOf(wire);
+  if (!row) {
+    KELDRIX_MERGE_LOG_ERROR("Unsupported trie configuration: 0x{:02x}", wire);
+    throw std::runtime_error("Unsupported Keldrix configuration: " + wireText(wire));
   }
-  return *found;
+  return static_cast<MergeConfig>(*row);
 }
 
 std::vector<char> mergeKeldrix(const std::vector<char>& buffer1, const std::vector<char>& buffer2) {

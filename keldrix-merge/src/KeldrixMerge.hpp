@@ -13,7 +13,8 @@
 
 namespace keldrix::merge {
 
-// The mergeable configurations, in wire order.
+// The mergeable configurations, each valued by the position of its row in the configuration
+// table (trie/ConfigTable.hpp), which is also wire order; KeldrixMerge.cpp asserts each value.
 enum class MergeConfig : std::uint8_t {
   Trie1DxT = 0,
   Trie1DxF = 1,

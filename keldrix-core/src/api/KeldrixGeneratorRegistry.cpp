@@ -2,17 +2,6 @@
 
 #include "trie/ConfigTable.hpp"
 
-// The parameters of a wire are those its generator registered with.
-namespace keldrix::core::common {
-
-std::optional<ConfigParams> lookupConfig(ConfigWire wire) { return lookupConfig(static_cast<std::uint8_t>(wire)); }
-
-std::optional<ConfigParams> lookupConfig(std::uint8_t wire) {
-  return api::KeldrixGeneratorRegistry::instance().lookupParams(wire);
-}
-
-}  // namespace keldrix::core::common
-
 namespace keldrix::core::api {
 
 using common::ConfigParams;
@@ -24,9 +13,8 @@ KeldrixGeneratorRegistry& KeldrixGeneratorRegistry::instance() {
 }
 
 void KeldrixGeneratorRegistry::registerGenerator(ConfigWire wire, ConfigParams params, GeneratorFactory factory) {
-  const auto index = static_cast<std::uint8_t>(wire);
-  params_[index] = params;
-  factories_[index] = std::move(factory);
+  common::registerConfigParams(wire, params);
+  factories_[static_cast<std::uint8_t>(wire)] = std::move(factory);
 }
 
 std::unique_ptr<KeldrixGenerator> KeldrixGeneratorRegistry::create(ConfigWire wire) const {
@@ -34,7 +22,9 @@ std::unique_ptr<KeldrixGenerator> KeldrixGeneratorRegistry::create(ConfigWire wi
   return factory ? factory() : nullptr;
 }
 
-std::optional<ConfigParams> KeldrixGeneratorRegistry::lookupParams(std::uint8_t wire) const { return params_[wire]; }
+std::optional<ConfigParams> KeldrixGeneratorRegistry::lookupParams(std::uint8_t wire) const {
+  return common::lookupConfig(wire);
+}
 
 namespace {
 

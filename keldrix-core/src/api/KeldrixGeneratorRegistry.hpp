@@ -14,7 +14,8 @@ namespace keldrix::core::api {
 using GeneratorFactory = std::function<std::unique_ptr<KeldrixGenerator>()>;
 
 // Process-wide table of the configurations: wire byte -> parameters and generator factory.
-// Static initializers fill it while the library loads; afterwards it is only read.
+// Static initializers fill it while the library loads; afterwards it is only read. The
+// parameters are kept where lookupConfig reads them (common/Config).
 class KeldrixGeneratorRegistry {
  public:
   static KeldrixGeneratorRegistry& instance();
@@ -30,7 +31,6 @@ class KeldrixGeneratorRegistry {
  private:
   KeldrixGeneratorRegistry() = default;
 
-  std::array<std::optional<common::ConfigParams>, 256> params_{};
   std::array<GeneratorFactory, 256> factories_{};
 };
 

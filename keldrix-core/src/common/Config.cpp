@@ -2,7 +2,25 @@
 
 #include <fmt/core.h>
 
+#include <array>
+
 namespace keldrix::core::common {
+namespace {
+
+std::array<std::optional<ConfigParams>, 256>& registeredParams() {
+  static std::array<std::optional<ConfigParams>, 256> params{};
+  return params;
+}
+
+}  // namespace
+
+std::optional<ConfigParams> lookupConfig(ConfigWire wire) { return lookupConfig(static_cast<std::uint8_t>(wire)); }
+
+std::optional<ConfigParams> lookupConfig(std::uint8_t wire) { return registeredParams()[wire]; }
+
+void registerConfigParams(ConfigWire wire, ConfigParams params) {
+  registeredParams()[static_cast<std::uint8_t>(wire)] = params;
+}
 
 std::string wireText(std::uint8_t wire) { return fmt::format("0x{:02x}", wire); }
 

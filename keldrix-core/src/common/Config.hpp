@@ -34,9 +34,14 @@ struct ConfigParams {
 };
 static_assert(sizeof(ConfigParams) == 6);
 
-// The registered parameters of a wire byte, empty when nothing is registered for it.
+// The registered parameters of a wire byte, empty when nothing is registered for it. The
+// generator registry (api/KeldrixGeneratorRegistry) registers each configuration's parameters
+// with its generator, in static initializers; afterwards they are only read.
 std::optional<ConfigParams> lookupConfig(ConfigWire wire);
 std::optional<ConfigParams> lookupConfig(std::uint8_t wire);
+
+// Inserts or replaces the parameters of a wire.
+void registerConfigParams(ConfigWire wire, ConfigParams params);
 
 // "0x" followed by two lower-case hexadecimal digits.
 std::string wireText(std::uint8_t wire);

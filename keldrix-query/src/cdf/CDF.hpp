@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "shared/LineQuery.hpp"
+#include "meta/LineQuery.hpp"
 
 namespace keldrix::query::cdf {
 

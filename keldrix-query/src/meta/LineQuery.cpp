@@ -1,4 +1,4 @@
-#include "shared/LineQuery.hpp"
+#include "meta/LineQuery.hpp"
 
 #include <stdexcept>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/LineQuery.hpp"
+#include "meta/LineQuery.hpp"
 
 namespace keldrix::query::minmax {
 

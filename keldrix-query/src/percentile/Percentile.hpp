@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "shared/LineQuery.hpp"
+#include "meta/LineQuery.hpp"
 
 namespace keldrix::query::percentile {
 
