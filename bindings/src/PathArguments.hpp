@@ -27,40 +27,35 @@ struct PathRules {
 // cannot encode.
 bool loadPath(pybind11::handle source, const PathRules& rules, std::string& path);
 
-template <class Parameter>
+// A path argument taken by `Rules`.
+template <const PathRules& Rules>
 struct PathArgument {
   std::string path;
 };
 
 // A file the call writes: write's filename, the output_path of export_tree and
 // merge_keldrix_to_file.
-struct OutputFile {
-  static constexpr PathRules kRules{true, true, "a path must be str, bytes, bytearray or os.PathLike, not "};
-};
-using OutputPath = PathArgument<OutputFile>;
+inline constexpr PathRules kOutputFile{true, true, "a path must be str, bytes, bytearray or os.PathLike, not "};
+using OutputPath = PathArgument<kOutputFile>;
 
 // The file read reads: its other overload takes the buffer itself as bytes.
-struct ReadSource {
-  static constexpr PathRules kRules{false, false, "read() takes bytes or a path (str or os.PathLike), not "};
-};
-using ReadPath = PathArgument<ReadSource>;
+inline constexpr PathRules kReadSource{false, false, "read() takes bytes or a path (str or os.PathLike), not "};
+using ReadPath = PathArgument<kReadSource>;
 
 // The file export_tree reads: its other form takes the buffer itself as bytes.
-struct ExportSource {
-  static constexpr PathRules kRules{false, true,
-                                    "export_tree() takes bytes or a path (str, bytearray or os.PathLike), not "};
-};
-using ExportInputPath = PathArgument<ExportSource>;
+inline constexpr PathRules kExportSource{false, true,
+                                         "export_tree() takes bytes or a path (str, bytearray or os.PathLike), not "};
+using ExportInputPath = PathArgument<kExportSource>;
 
 }  // namespace pykeldrix
 
 namespace pybind11::detail {
 
-template <class Parameter>
-struct type_caster<pykeldrix::PathArgument<Parameter>> {
-  PYBIND11_TYPE_CASTER(pykeldrix::PathArgument<Parameter>, const_name("str"));
+template <const pykeldrix::PathRules& Rules>
+struct type_caster<pykeldrix::PathArgument<Rules>> {
+  PYBIND11_TYPE_CASTER(pykeldrix::PathArgument<Rules>, const_name("str"));
 
-  bool load(handle source, bool) { return pykeldrix::loadPath(source, Parameter::kRules, value.path); }
+  bool load(handle source, bool) { return pykeldrix::loadPath(source, Rules, value.path); }
 };
 
 }  // namespace pybind11::detail
