@@ -22,6 +22,7 @@
 #include "InterpreterVersion.hpp"
 #include "KeldrixMerge.hpp"
 #include "MinMaxBindings.hpp"
+#include "OverloadErrors.hpp"
 #include "PathArguments.hpp"
 #include "ReaderBindings.hpp"
 #include "TopKBindings.hpp"
@@ -168,6 +169,7 @@ int executeModule(PyObject* object) {
     pykeldrix::registerGridQuery(module);
     defineMergeFunctions(module);
     pykeldrix::registerExportBindings(module);
+    pykeldrix::shortenOverloadErrors(module);
     return 0;
   } catch (py::error_already_set& error) {
     py::raise_from(error, PyExc_ImportError, "initialization failed");

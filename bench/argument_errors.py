@@ -1,0 +1,56 @@
+"""Times the TypeError of calls that no overload of the module takes, beside large arguments.
+
+The buffer is a 3DxP build of values spread over the whole double range, which stops at the
+1 GiB size cap; the lists and arrays are of 200,000 floats. For each call the script prints the
+length of the message and the best time of the refusal.
+
+    PYTHONPATH=build/release/bindings .venv/bin/python bench/argument_errors.py
+"""
+
+import warnings
+
+import numpy as np
+
+import pykeldrix
+from timing import best_time
+
+
+def capped_3dxp(rows=4_000_000, seed=3):
+    rng = np.random.default_rng(seed)
+    columns = [rng.choice([-1.0, 1.0], size=rows) * 10.0 ** rng.uniform(-300, 300, size=rows) for _ in range(3)]
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", RuntimeWarning)
+        return pykeldrix.generate_3DxP(*(pykeldrix.buildFPHArray(column) for column in columns))
+
+
+def refusal(call):
+    try:
+        call()
+    except TypeError as error:
+        return str(error)
+    raise AssertionError("the call was taken")
+
+
+def main():
+    capped = capped_3dxp()
+    small = pykeldrix.generate_1DxP(pykeldrix.buildFPHArray(np.random.default_rng(1).lognormal(3.0, 0.8, 1_000_000)))
+    floats = np.random.default_rng(2).random(200_000)
+    capped_array, small_array, float_list = bytearray(capped), bytearray(small), floats.tolist()
+    calls = {
+        f"GridQuery(bytearray of {len(capped):,} bytes)": lambda: pykeldrix.GridQuery(capped_array),
+        f"Percentile(bytearray of {len(small):,} bytes)": lambda: pykeldrix.Percentile(small_array),
+        "merge_keldrix(buffer, None)": lambda: pykeldrix.merge_keldrix(small, None),
+        "merge_keldrix_to_file(buffer, buffer, path, 1)": lambda: pykeldrix.merge_keldrix_to_file(small, small, "m", 1),
+        "generate_1DxP(list of 200,000 floats)": lambda: pykeldrix.generate_1DxP(float_list),
+        "generate(list of 200,000 floats)": lambda: pykeldrix.generate(float_list),
+        "generate(array of 200,000 floats, None)": lambda: pykeldrix.generate(floats, None),
+    }
+    print(f"{'call':52} {'message':>12} {'refusal':>12}")
+    for name, call in calls.items():
+        message = refusal(call)
+        seconds = best_time(lambda: refusal(call), 3)
+        print(f"{name:52} {len(message):>12,} {seconds * 1e6:>10.1f} us")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,113 @@
+// The short refusal of calls that no overload takes, on a small module of its own inside an
+// embedded interpreter: under the sanitizers, this is where the changes to pybind11's function
+// records (the catch-all appended, the docstring put back) are watched.
+
+#include "OverloadErrors.hpp"
+
+#include <gtest/gtest.h>
+#include <pybind11/operators.h>
+#include <pybind11/pybind11.h>
+
+#include <map>
+#include <string>
+
+namespace py = pybind11;
+
+namespace {
+
+struct Box {
+  int value = 0;
+  bool operator==(const Box& other) const { return value == other.value; }
+};
+
+// A module with a function of one overload, one of two, a class with a constructor, a method,
+// a property and an operator; its docstrings before the refusal is added.
+class OverloadErrors : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    module_ = new py::module_(py::reinterpret_steal<py::module_>(PyModule_New("probe")));
+    auto& module = *module_;
+    module.def("half", [](double x) { return x / 2; }, py::arg("x"), "Half of x.");
+    module.def("twice", [](int x) { return 2 * x; }, py::arg("x"));
+    module.def("twice", [](const std::string& text) { return text + text; }, py::arg("text"), "Text twice.");
+    py::class_<Box>(module, "Box")
+        .def(py::init<int>(), py::arg("value"))
+        .def("plus", [](const Box& box, int more) { return box.value + more; }, py::arg("more"))
+        .def_readwrite("value", &Box::value)
+        .def(py::self == py::self);
+    for (const char* name : {"half", "twice"}) docs_[name] = docOf(module.attr(name));
+    for (const char* name : {"__init__", "plus", "__eq__"}) docs_[name] = docOf(module.attr("Box").attr(name));
+    pykeldrix::shortenOverloadErrors(module);
+  }
+  static void TearDownTestSuite() {
+    delete module_;
+    module_ = nullptr;
+  }
+
+  static std::string docOf(py::handle function) { return py::str(function.attr("__doc__")).cast<std::string>(); }
+
+  // The TypeError's text of `call`; fails the test if the call is taken or raises otherwise.
+  template <class Call>
+  static std::string refusal(Call call) {
+    try {
+      call();
+    } catch (py::error_already_set& error) {
+      EXPECT_TRUE(error.matches(PyExc_TypeError));
+      return py::str(error.value()).cast<std::string>();
+    }
+    ADD_FAILURE() << "the call was taken";
+    return {};
+  }
+
+  static py::object attr(const char* name) { return module_->attr(name); }
+
+  static inline py::module_* module_ = nullptr;
+  static inline std::map<std::string, std::string> docs_;
+};
+
+TEST_F(OverloadErrors, DocstringsStayAsPybind11WroteThem) {
+  for (const char* name : {"half", "twice"}) EXPECT_EQ(docOf(attr(name)), docs_[name]) << name;
+  for (const char* name : {"__init__", "plus", "__eq__"}) EXPECT_EQ(docOf(attr("Box").attr(name)), docs_[name]) << name;
+}
+
+TEST_F(OverloadErrors, CallsThatAnOverloadTakesAreTakenAsBefore) {
+  EXPECT_EQ(attr("half")(3).cast<double>(), 1.5);  // an int converts in the second pass
+  EXPECT_EQ(attr("twice")(4).cast<int>(), 8);
+  EXPECT_EQ(attr("twice")("ab").cast<std::string>(), "abab");
+  const py::object box = attr("Box")(py::arg("value") = 2);
+  EXPECT_EQ(box.attr("plus")(3).cast<int>(), 5);
+  box.attr("value") = 7;
+  EXPECT_EQ(box.attr("value").cast<int>(), 7);
+  EXPECT_TRUE(box.equal(attr("Box")(7)));
+}
+
+TEST_F(OverloadErrors, RefusalsListTheSignaturesAndDescribeLargeArguments) {
+  const py::bytes large(std::string(1 << 20, 'x'));
+  EXPECT_EQ(refusal([&] { attr("half")(large, 1); }),
+            "half(): incompatible function arguments. The following argument types are supported:\n"
+            "    1. (x: typing.SupportsFloat) -> float\n\n"
+            "Invoked with: <bytes of 1,048,576 bytes>, 1");
+  EXPECT_EQ(refusal([&] { attr("twice")(py::arg("x") = large, py::arg("y") = 2); }),
+            "twice(): incompatible function arguments. The following argument types are supported:\n"
+            "    1. (x: typing.SupportsInt) -> int\n"
+            "    2. (text: str) -> str\n\n"
+            "Invoked with: kwargs: x=<bytes of 1,048,576 bytes>, y=2");
+  EXPECT_EQ(refusal([&] { attr("Box")(large); }),
+            "__init__(): incompatible constructor arguments. The following argument types are supported:\n"
+            "    1. probe.Box(value: typing.SupportsInt)\n\n"
+            "Invoked with: <bytes of 1,048,576 bytes>");
+  const py::object box = attr("Box")(1);
+  EXPECT_LT(refusal([&] { box.attr("plus")(large); }).size(), 300u);
+  EXPECT_LT(refusal([&] { box.attr("value") = large; }).size(), 300u);
+  // an unbound method called with keywords alone, or with None or a keyword named self
+  EXPECT_LT(refusal([&] { attr("Box").attr("plus")(py::arg("more") = large); }).size(), 300u);
+  EXPECT_LT(refusal([&] { attr("Box").attr("plus")(py::none(), large); }).size(), 300u);
+  EXPECT_LT(refusal([&] { attr("Box").attr("plus")(box, py::arg("self") = large); }).size(), 300u);
+}
+
+TEST_F(OverloadErrors, OperatorsStillDecline) {
+  const py::object box = attr("Box")(1);
+  EXPECT_TRUE(box.attr("__eq__")(py::bytes(std::string(1 << 20, 'x'))).is(py::handle(Py_NotImplemented)));
+}
+
+}  // namespace
