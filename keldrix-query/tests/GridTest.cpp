@@ -97,6 +97,8 @@ TEST(GridQuery, RefusesRequestsInOrder) {
       {{{2, 1, 1, kLinear}, good}, 10, "min must be less than or equal to max"},
       {{{kInf, kInf, 1, kLinear}, good}, 10, "min must not be +inf and max must not be -inf"},
       {{good, {-kInf, -kInf, 1, kLinear}}, 10, "min must not be +inf and max must not be -inf"},
+      {{good, {0, 1, 1, GridScaling{7}}}, 10, "scaling must be Linear or Multiplicative"},
+      {{{-kInf, kInf, 1, GridScaling{-1}}, good}, 10, "scaling must be Linear or Multiplicative"},
       {{{0, 5, 1, kLog}, good},
        10,
        "multiplicative scaling requires a strictly positive interior with end greater than start"},

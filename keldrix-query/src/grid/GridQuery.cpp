@@ -18,6 +18,10 @@ void checkAxis(const GridAxisSpec& axis) {
   if (axis.min == kInfinity || axis.max == -kInfinity) {
     throw std::invalid_argument("min must not be +inf and max must not be -inf");
   }
+  // a GridScaling made from any other integer names no grid
+  if (axis.scaling != GridScaling::Linear && axis.scaling != GridScaling::Multiplicative) {
+    throw std::invalid_argument("scaling must be Linear or Multiplicative");
+  }
   const bool finite = std::isfinite(axis.min) && std::isfinite(axis.max);
   if (axis.scaling == GridScaling::Multiplicative && finite && !(axis.min > 0.0 && axis.min < axis.max)) {
     throw std::invalid_argument(
