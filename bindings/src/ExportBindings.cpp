@@ -15,7 +15,8 @@ namespace pykeldrix {
 
 void loadExportInputFile(const std::string& input_path, const std::string& output_path, ExportFormat format) {
   requirePathWithoutNul(output_path);
-  const std::vector<char> buffer = loadWholeFile(
+  keldrix::xport::requireExportFormat(format);
+  const std::vector<char> buffer = loadBufferFile(
       input_path, {"Failed to open input file: ", "Failed to read input file: ", "Failed to read input file: "});
   keldrix::xport::exportKeldrix(buffer, output_path, format);
 }

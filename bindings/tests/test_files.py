@@ -1,4 +1,6 @@
 import os
+import struct
+import zlib
 
 import numpy as np
 import pytest
@@ -96,3 +98,63 @@ def test_paths_with_nul_are_refused(tmp_path, sample_1dxt, call):
 def test_write_takes_the_buffer_only_as_bytes():
     with pytest.raises(TypeError, match="incompatible function arguments"):
         pykeldrix.write(bytearray(b"KELD"), "out")
+
+
+def with_longer_header(buffer, extra):
+    """The buffer with `extra` more header bytes before the CRC, as a reader accepts them."""
+    length = 49 + extra
+    head = bytearray(buffer[:45]) + bytes(extra)
+    struct.pack_into("<H", head, 6, length)
+    return bytes(head) + struct.pack("<I", zlib.crc32(bytes(head))) + buffer[49:]
+
+
+# Both functions that read a buffer file: read, and export_tree given an input path.
+FILE_READERS = {
+    "read": lambda path, out: pykeldrix.read(path),
+    "export_tree": lambda path, out: pykeldrix.export_tree(path, out, pykeldrix.CSV),
+}
+
+
+@pytest.mark.parametrize("reader", FILE_READERS.values(), ids=FILE_READERS)
+@pytest.mark.parametrize(
+    "content, error",
+    [
+        (b"KELD\1\0", "^Buffer too small to contain Keldrix header$"),
+        (b"PAR1" + bytes(100), "^Invalid Keldrix magic bytes$"),
+        (with_longer_header(pykeldrix.generate_1DxT(fph([1.0])), 8)[:53], "^Buffer too small for declared header_length$"),
+        (with_longer_header(pykeldrix.generate_1DxT(fph([1.0, 2.0])), 8), None),
+        (pykeldrix.generate_1DxT(fph([1.0, 2.0])), None),
+    ],
+    ids=["short", "no buffer", "cut in a longer header", "longer header", "buffer"],
+)
+def test_a_file_is_read_only_past_a_good_header(tmp_path, reader, content, error):
+    path, out = tmp_path / "input", tmp_path / "out.csv"
+    path.write_bytes(content)
+    if error is None:
+        reader(str(path), str(out))
+    else:
+        with pytest.raises(RuntimeError, match=error):
+            reader(str(path), str(out))
+        assert not out.exists()
+
+
+@pytest.mark.parametrize("call", ["read(path)", "export_tree(path, path + '.csv')"], ids=FILE_READERS)
+def test_a_large_file_that_is_no_buffer_is_refused_before_its_body_is_read(tmp_path, call):
+    path = tmp_path / "data.bin"
+    with open(path, "wb") as data:
+        data.write(b"not a buffer")
+        data.truncate(1 << 30)  # sparse: 1 GiB of zeros that take no room on disk
+    # The peak resident size of a child that only imports the module and reads the file.
+    script = (
+        "import resource, sys, pykeldrix\n"
+        "path = sys.argv[1]\n"
+        "before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+        "try:\n"
+        f"    pykeldrix.{call}\n"
+        "except RuntimeError as error:\n"
+        "    print(error)\n"
+        "print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)\n"
+    )
+    message, growth_kib = run_with_module(script, str(path)).stdout.splitlines()
+    assert message == "Invalid Keldrix magic bytes"
+    assert int(growth_kib) < 16 * 1024

@@ -11,12 +11,16 @@
 
 namespace keldrix::xport {
 
-void exportKeldrix(const std::vector<char>& buffer, const std::string& path, ExportFormat format) {
+void requireExportFormat(ExportFormat format) {
   if (format != ExportFormat::ARROW && format != ExportFormat::PARQUET && format != ExportFormat::CSV) {
     const auto value = std::to_string(static_cast<int>(format));
     KELDRIX_EXPORT_LOG(Error, "Unknown export format: {}", value);
     throw std::invalid_argument("Unknown export format: " + value);
   }
+}
+
+void exportKeldrix(const std::vector<char>& buffer, const std::string& path, ExportFormat format) {
+  requireExportFormat(format);
   query::bin_boundary::BinBoundary binBoundary(buffer);
   const auto result = binBoundary.generateBinBoundaries();
   const auto boundaries = result.getBoundaries();

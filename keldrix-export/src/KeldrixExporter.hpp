@@ -15,6 +15,10 @@ enum class ExportFormat : int {
   CSV = 2,
 };
 
+// Throws std::invalid_argument "Unknown export format: " followed by the value for a format
+// outside the enumeration, and logs it.
+void requireExportFormat(ExportFormat format);
+
 // Writes the bins of `buffer` to `path`: Parquet and CSV files also carry the buffer's
 // special-value counts. An existing file at `path` is replaced only once the new one is
 // complete. A format value outside the enumeration throws std::invalid_argument "Unknown

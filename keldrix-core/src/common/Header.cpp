@@ -100,6 +100,11 @@ KeldrixHeader deserializeHeader(const std::vector<char>& buffer) {
   return header;
 }
 
+std::size_t headerSpan(const std::vector<char>& prefix) {
+  if (prefix.size() < kHeaderLength) return kHeaderLength;
+  return std::max<std::size_t>(kHeaderLength, loadLittleEndian<2>(prefix.data() + offset::kHeaderLength));
+}
+
 ConfigParams configParams(const KeldrixHeader& header) {
   const auto params = lookupConfig(header.config);
   if (!params) throw std::runtime_error("configParams: unknown config in header");

@@ -53,6 +53,10 @@ void finalizeHeader(std::vector<char>& buffer, std::uint64_t payload_length);
 // first failing check.
 KeldrixHeader deserializeHeader(const std::vector<char>& buffer);
 
+// How many leading bytes of a buffer deserializeHeader reads, given at least its first 49:
+// the header_length they declare where that is longer, 49 otherwise.
+std::size_t headerSpan(const std::vector<char>& prefix);
+
 ConfigParams configParams(const KeldrixHeader& header);
 
 }  // namespace keldrix::core::common
