@@ -6,8 +6,7 @@
 // parameter as `str`.
 //
 // Any other argument is refused at once with a TypeError that names the accepted types and
-// the type given: were the caster to decline it instead, the overload error would repeat
-// every argument of the call, a buffer of megabytes among them.
+// the type given, rather than left to the overload error, which lists every signature.
 
 #include <pybind11/pybind11.h>
 
