@@ -15,7 +15,6 @@
 namespace py = pybind11;
 
 namespace pykeldrix {
-
 namespace {
 
 // Reads bytes [from, buffer.size()) of the file into the buffer.
@@ -43,15 +42,16 @@ std::vector<char> loadBufferFile(const std::string& path, const FileReadMessages
   // The header comes first, and a file that does not start with one is refused with the
   // header's own message before any room is made for the rest: a mistaken path may name a
   // file of gigabytes. An empty file is left to the buffer's reader.
+  const std::string readFailure = messages.readFailure + path;
   std::vector<char> buffer(std::min<std::size_t>(size, keldrix::core::common::kHeaderLength));
-  readRange(in, buffer, 0, messages.readFailure + path);
+  readRange(in, buffer, 0, readFailure);
   const std::size_t headerEnd = std::min(size, keldrix::core::common::headerSpan(buffer));
   const std::size_t prefix = buffer.size();
   buffer.resize(headerEnd);
-  readRange(in, buffer, prefix, messages.readFailure + path);
+  readRange(in, buffer, prefix, readFailure);
   if (!buffer.empty()) keldrix::core::common::deserializeHeader(buffer);
   buffer.resize(size);
-  readRange(in, buffer, headerEnd, messages.readFailure + path);
+  readRange(in, buffer, headerEnd, readFailure);
   return buffer;
 }
 

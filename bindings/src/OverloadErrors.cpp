@@ -80,7 +80,8 @@ std::optional<Extent> extentOf(py::handle object) {
 
 bool reprIsSmall(py::handle object, int depth);
 
-// Whether every item of a container (keys and values of a dict) has a small repr.
+// Whether every item of a container (keys and values of a dict) has a small repr; false too
+// when a subclass's own iteration raises.
 bool itemsAreSmall(py::handle container, int depth) {
   if (PyDict_Check(container.ptr())) {
     for (const auto item : py::reinterpret_borrow<py::dict>(container)) {
@@ -88,8 +89,12 @@ bool itemsAreSmall(py::handle container, int depth) {
     }
     return true;
   }
-  for (const auto item : container) {
-    if (!reprIsSmall(item, depth)) return false;
+  try {
+    for (const auto item : container) {
+      if (!reprIsSmall(item, depth)) return false;
+    }
+  } catch (const py::error_already_set&) {
+    return false;
   }
   return true;
 }

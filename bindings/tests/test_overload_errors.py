@@ -151,6 +151,11 @@ class RaisingRepr:
         raise ValueError("no repr")
 
 
+class RaisingIteration(list):
+    def __iter__(self):
+        raise ValueError("no iteration")
+
+
 class LongRepr:
     def __repr__(self):
         return "x" * 500
@@ -176,6 +181,7 @@ class LongRepr:
     ("x" * 101, "<str of 101 characters>"),
     (10**400, "<int of 1,329 bits>"),
     (RaisingRepr(), "<repr raised Error>"),
+    (RaisingIteration([1, 2]), "<RaisingIteration of 2 items>"),
     (LongRepr(), "<LongRepr object>"),
 ], ids=lambda value: type(value).__name__)
 def test_arguments_are_their_repr_or_their_type_and_size(argument, shown):
