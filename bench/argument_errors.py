@@ -1,12 +1,15 @@
 """Times the TypeError of calls that no overload of the module takes, beside large arguments.
 
 The buffer is a 3DxP build of values spread over the whole double range, which stops at the
-1 GiB size cap; the lists and arrays are of 200,000 floats. For each call the script prints the
-length of the message and the best time of the refusal.
+1 GiB size cap; the lists and arrays are of 200,000 floats. The last three calls pass arguments
+whose description must stay cheap and run none of their own code: nested lists of a thousand
+arrays, a list whose own iteration never ends, and a keyword that is not valid UTF-8. For each
+call the script prints the length of the message and the best time of the refusal.
 
     PYTHONPATH=build/release/bindings .venv/bin/python bench/argument_errors.py
 """
 
+import itertools
 import warnings
 
 import numpy as np
@@ -23,6 +26,13 @@ def capped_3dxp(rows=4_000_000, seed=3):
         return pykeldrix.generate_3DxP(*(pykeldrix.buildFPHArray(column) for column in columns))
 
 
+class Endless(list):
+    """A list whose own iteration never ends: describing it must not iterate it."""
+
+    def __iter__(self):
+        return itertools.count()
+
+
 def refusal(call):
     try:
         call()
@@ -36,6 +46,8 @@ def main():
     small = pykeldrix.generate_1DxP(pykeldrix.buildFPHArray(np.random.default_rng(1).lognormal(3.0, 0.8, 1_000_000)))
     floats = np.random.default_rng(2).random(200_000)
     capped_array, small_array, float_list = bytearray(capped), bytearray(small), floats.tolist()
+    nested = [[[np.arange(100.0) for _ in range(10)] for _ in range(10)] for _ in range(10)]
+    cdf = pykeldrix.CDF(small)
     calls = {
         f"GridQuery(bytearray of {len(capped):,} bytes)": lambda: pykeldrix.GridQuery(capped_array),
         f"Percentile(bytearray of {len(small):,} bytes)": lambda: pykeldrix.Percentile(small_array),
@@ -44,6 +56,9 @@ def main():
         "generate_1DxP(list of 200,000 floats)": lambda: pykeldrix.generate_1DxP(float_list),
         "generate(list of 200,000 floats)": lambda: pykeldrix.generate(float_list),
         "generate(array of 200,000 floats, None)": lambda: pykeldrix.generate(floats, None),
+        "merge_keldrix(10 x 10 x 10 lists of arrays)": lambda: pykeldrix.merge_keldrix(nested),
+        "merge_keldrix(a list with endless iteration)": lambda: pykeldrix.merge_keldrix(Endless([1])),
+        "get_cdf(1.0, **{lone surrogate: 1})": lambda: cdf.get_cdf(1.0, **{"\udc80": 1}),
     }
     print(f"{'call':52} {'message':>12} {'refusal':>12}")
     for name, call in calls.items():

@@ -7,6 +7,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "ArgumentDescriptions.hpp"
+#include "LiveSelf.hpp"
+
 namespace py = pybind11;
 using py::detail::function_record;
 
@@ -37,93 +40,7 @@ struct type_caster<pykeldrix::OnConversion> {
 namespace pykeldrix {
 namespace {
 
-constexpr std::size_t kShortRepr = 100;       // the longest repr shown as it is
-constexpr std::size_t kShortContainer = 10;   // items of a container whose repr may be made
-constexpr std::size_t kShortIntBits = 333;    // a hundred decimal digits
-constexpr int kNestingLimit = 3;              // containers within containers whose repr may be made
-constexpr std::size_t kTypeNameLimit = 200;   // as Python's own messages clip a type's name
 constexpr std::size_t kArgumentsEnd = 1'800;  // no argument is added past this length
-
-// The size of an object whose repr grows with its contents, and the largest for which the
-// repr is made at all.
-struct Extent {
-  std::size_t count;
-  const char* unit;  // singular; every unit's plural adds an s
-  std::size_t reprLimit;
-  bool container;
-};
-
-std::optional<Extent> extentOf(py::handle object) {
-  PyObject* o = object.ptr();
-  const auto size = [](Py_ssize_t n) { return static_cast<std::size_t>(n); };
-  if (PyUnicode_Check(o)) return Extent{size(PyUnicode_GET_LENGTH(o)), "character", kShortRepr, false};
-  if (PyLong_Check(o)) return Extent{_PyLong_NumBits(o), "bit", kShortIntBits, false};
-  if (PyList_Check(o)) return Extent{size(PyList_GET_SIZE(o)), "item", kShortContainer, true};
-  if (PyTuple_Check(o)) return Extent{size(PyTuple_GET_SIZE(o)), "item", kShortContainer, true};
-  if (PyDict_Check(o)) return Extent{size(PyDict_GET_SIZE(o)), "item", kShortContainer, true};
-  if (PyAnySet_Check(o)) return Extent{size(PySet_GET_SIZE(o)), "item", kShortContainer, true};
-  if (PyObject_CheckBuffer(o)) {
-    // bytes, bytearray, memoryview, NumPy arrays and any other buffer, counted in items of
-    // its format (bytes where an item is one byte)
-    Py_buffer view;
-    if (PyObject_GetBuffer(o, &view, PyBUF_RECORDS_RO) != 0) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
-    const std::size_t itemSize = view.itemsize > 0 ? size(view.itemsize) : 1;
-    const Extent extent{size(view.len) / itemSize, itemSize == 1 ? "byte" : "item", kShortRepr, false};
-    PyBuffer_Release(&view);
-    return extent;
-  }
-  return std::nullopt;
-}
-
-bool reprIsSmall(py::handle object, int depth);
-
-// Whether every item of a container (keys and values of a dict) has a small repr; false too
-// when a subclass's own iteration raises.
-bool itemsAreSmall(py::handle container, int depth) {
-  if (PyDict_Check(container.ptr())) {
-    for (const auto item : py::reinterpret_borrow<py::dict>(container)) {
-      if (!reprIsSmall(item.first, depth) || !reprIsSmall(item.second, depth)) return false;
-    }
-    return true;
-  }
-  try {
-    for (const auto item : container) {
-      if (!reprIsSmall(item, depth)) return false;
-    }
-  } catch (const py::error_already_set&) {
-    return false;
-  }
-  return true;
-}
-
-// Whether the repr of `object` is cheap to make: small sized objects, and containers of such.
-bool reprIsSmall(py::handle object, int depth) {
-  const auto extent = extentOf(object);
-  if (!extent) return true;
-  if (extent->count > extent->reprLimit) return false;
-  return !extent->container || (depth < kNestingLimit && itemsAreSmall(object, depth + 1));
-}
-
-std::string typeName(py::handle object) {
-  return std::string(Py_TYPE(object.ptr())->tp_name).substr(0, kTypeNameLimit);
-}
-
-std::string grouped(std::size_t count) {
-  std::string digits = std::to_string(count);
-  for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
-std::optional<std::string> reprOf(py::handle object) {
-  try {
-    return py::repr(object).cast<std::string>();
-  } catch (const py::error_already_set&) {
-    return std::nullopt;
-  }
-}
 
 // The lines of pybind11's message up to the arguments: the name, then every overload's
 // signature (a constructor's written as the class called with its parameters).
@@ -188,10 +105,19 @@ struct Refusal {
     if (!kwargs.empty() && !full) {
       message += first ? "kwargs: " : "; kwargs: ";
       first = true;
-      for (const auto [name, value] : kwargs) add(py::str(name).cast<std::string>() + "=" + describeArgument(value));
+      // the items are held apart from the dict, which a repr could reach and change
+      const auto items = py::reinterpret_steal<py::list>(PyDict_Items(kwargs.ptr()));
+      if (!items) throw py::error_already_set();
+      for (const auto item : items) {
+        add(utf8Of(PyTuple_GET_ITEM(item.ptr(), 0)) + "=" + describeArgument(PyTuple_GET_ITEM(item.ptr(), 1)));
+      }
     }
     if (message.find("std::") != std::string::npos) message += kMissingHeaderNote;
-    throw py::type_error(message);
+    // set as a str object: a NUL in a repr cuts nothing short
+    const auto text = py::reinterpret_steal<py::object>(
+        PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "backslashreplace"));
+    if (text) PyErr_SetObject(PyExc_TypeError, text.ptr());
+    throw py::error_already_set();
   }
 };
 
@@ -227,6 +153,10 @@ void appendRefusal(py::handle function, function_record& head, const py::object&
   method->ml_doc = doc ? strdup(doc->c_str()) : nullptr;
 }
 
+// A new object that no caller holds: the default that marks a catch-all's leading parameter
+// as left out.
+py::object missingArgument() { return py::handle(reinterpret_cast<PyObject*>(&PyBaseObject_Type))(); }
+
 // Finds the pybind11 functions among a module's or a class's attributes.
 class FunctionWalk {
  public:
@@ -242,8 +172,17 @@ class FunctionWalk {
       for (const char* accessor : {"fget", "fset", "fdel"}) visit(attribute.attr(accessor));
     } else if (PyCFunction_Check(object)) {
       function_record* head = py::detail::function_record_ptr_from_PyObject(PyCFunction_GET_SELF(object));
-      if (head != nullptr && !head->is_operator && seen.insert(head).second) appendRefusal(attribute, *head, missing);
+      if (head == nullptr || !seen.insert(head).second) return;
+      for (function_record* overload = head; overload != nullptr; overload = overload->next) {
+        if (overload->is_method && !overload->is_constructor) guardSelf(*overload);
+      }
+      if (!head->is_operator) appendRefusal(attribute, *head, missing);
     }
+  }
+
+  // Every function in the type's own dict: its __dict__ attribute is a read-only proxy of it.
+  void visitClass(PyTypeObject* type) {
+    for (const auto [member, value] : py::reinterpret_borrow<py::dict>(type->tp_dict)) visit(value);
   }
 
  private:
@@ -253,31 +192,19 @@ class FunctionWalk {
 
 }  // namespace
 
-std::string describeArgument(py::handle argument) {
-  if (reprIsSmall(argument, 0)) {
-    if (auto text = reprOf(argument); !text) {
-      return "<repr raised Error>";
-    } else if (text->size() <= kShortRepr) {
-      return *std::move(text);
-    }
-  }
-  const auto extent = extentOf(argument);
-  if (!extent) return "<" + typeName(argument) + " object>";
-  return "<" + typeName(argument) + " of " + grouped(extent->count) + " " + extent->unit +
-         (extent->count == 1 ? ">" : "s>");
-}
-
 void shortenOverloadErrors(py::module_& module) {
-  FunctionWalk walk(py::module_::import("builtins").attr("object")());
+  FunctionWalk walk(missingArgument());
   const py::object name = module.attr("__name__");
   for (const auto [key, attribute] : py::reinterpret_borrow<py::dict>(PyModule_GetDict(module.ptr()))) {
     walk.visit(attribute);
     if (PyType_Check(attribute.ptr()) && name.equal(attribute.attr("__module__"))) {
-      // the type's own dict: its __dict__ attribute is a read-only proxy of it
-      const auto members = py::reinterpret_borrow<py::dict>(reinterpret_cast<PyTypeObject*>(attribute.ptr())->tp_dict);
-      for (const auto [member, value] : members) walk.visit(value);
+      walk.visitClass(reinterpret_cast<PyTypeObject*>(attribute.ptr()));
     }
   }
+}
+
+void shortenClassOverloadErrors(py::handle cls) {
+  FunctionWalk(missingArgument()).visitClass(reinterpret_cast<PyTypeObject*>(cls.ptr()));
 }
 
 }  // namespace pykeldrix

@@ -14,14 +14,14 @@
 
 namespace pykeldrix {
 
-// Gives every function, constructor and method of the module, and of the classes it defines
-// (property accessors included), the short refusal. Operators keep answering NotImplemented.
-// Call once, after everything is registered.
+// Gives every function, constructor and method of the module and of the classes it defines
+// (property accessors included) the short refusal, and puts the guard of a live self
+// (LiveSelf.hpp) in front of every method. Operators keep answering NotImplemented. Call once,
+// after everything is registered.
 void shortenOverloadErrors(pybind11::module_& module);
 
-// An argument as that message shows it: its repr when that is short, otherwise its type and
-// size, such as "<bytes of 32,540,468 bytes>". The repr of a large container, buffer, array,
-// str or int is never computed.
-std::string describeArgument(pybind11::handle argument);
+// The same for the methods of `cls`, a class that pybind11 makes after the module's walk (the
+// iterator type of a list, at its first iteration). Call once for each such class.
+void shortenClassOverloadErrors(pybind11::handle cls);
 
 }  // namespace pykeldrix

@@ -1,16 +1,15 @@
 #include "PathArguments.hpp"
 
+#include "ArgumentDescriptions.hpp"
+
 namespace py = pybind11;
 
 namespace pykeldrix {
 namespace {
 
-// Python's own messages clip a type's name at 200 characters: a refusal stays short
-// whatever class it names.
-constexpr std::size_t kTypeNameLimit = 200;
-
+// The type's name is clipped: a refusal stays short whatever class it names.
 [[noreturn]] void refuse(py::handle source, const PathRules& rules) {
-  throw py::type_error(rules.refusal + std::string(Py_TYPE(source.ptr())->tp_name).substr(0, kTypeNameLimit));
+  throw py::type_error(rules.refusal + typeNameOf(source));
 }
 
 void assignUtf8(py::handle text, std::string& path) {

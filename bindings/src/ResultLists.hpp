@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "OverloadErrors.hpp"
 #include "minmax/MinMax.hpp"
 #include "topk/TopK.hpp"
 
@@ -180,7 +181,12 @@ pybind11::class_<std::vector<Record>> bindResultList(pybind11::handle scope, con
   cls.def(
       "__iter__",
       [](const List& list) {
-        return py::make_iterator<py::return_value_policy::move>(Position{&list, 0}, typename Position::End{});
+        auto iterator = py::make_iterator<py::return_value_policy::move>(Position{&list, 0}, typename Position::End{});
+        // pybind11 makes the iterator type at the first iteration, after the module's walk:
+        // its methods get their guards and short refusals then.
+        static bool shortened = false;
+        if (!std::exchange(shortened, true)) shortenClassOverloadErrors(py::type::handle_of(iterator));
+        return iterator;
       },
       py::keep_alive<0, 1>());
   cls.def("__bool__", [](const List& list) { return !list.empty(); }, "Check whether the list is nonempty");

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace py = pybind11;
 
@@ -18,10 +19,12 @@ namespace {
 struct Box {
   int value = 0;
   bool operator==(const Box& other) const { return value == other.value; }
+  int doubled() const { return 2 * value; }
 };
 
-// A module with a function of one overload, one of two, a class with a constructor, a method,
-// a property and an operator; its docstrings before the refusal is added.
+// A module with a function of one overload, one of two, a class with a constructor, methods
+// (one bound from a member-function pointer, one a repr), a property and an operator; its
+// docstrings before the refusal is added.
 class OverloadErrors : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -33,6 +36,8 @@ class OverloadErrors : public testing::Test {
     py::class_<Box>(module, "Box")
         .def(py::init<int>(), py::arg("value"))
         .def("plus", [](const Box& box, int more) { return box.value + more; }, py::arg("more"))
+        .def("doubled", &Box::doubled)
+        .def("__repr__", [](const Box& box) { return "Box(" + std::to_string(box.value) + ")"; })
         .def_readwrite("value", &Box::value)
         .def(py::self == py::self);
     for (const char* name : {"half", "twice"}) docs_[name] = docOf(module.attr(name));
@@ -60,6 +65,9 @@ class OverloadErrors : public testing::Test {
   }
 
   static py::object attr(const char* name) { return module_->attr(name); }
+
+  // A Box whose __init__ never ran.
+  static py::object fresh() { return attr("Box").attr("__new__")(attr("Box")); }
 
   static inline py::module_* module_ = nullptr;
   static inline std::map<std::string, std::string> docs_;
@@ -108,6 +116,38 @@ TEST_F(OverloadErrors, RefusalsListTheSignaturesAndDescribeLargeArguments) {
 TEST_F(OverloadErrors, OperatorsStillDecline) {
   const py::object box = attr("Box")(1);
   EXPECT_TRUE(box.attr("__eq__")(py::bytes(std::string(1 << 20, 'x'))).is(py::handle(Py_NotImplemented)));
+}
+
+// pybind11 hands a method None as a null pointer, and an instance whose __init__ never ran as
+// unconstructed memory: under the sanitizers, a self that is not a live instance must be refused
+// before the method runs.
+TEST_F(OverloadErrors, MethodsAndPropertiesRefuseASelfThatIsNotALiveInstance) {
+  const py::object box = attr("Box");
+  const py::object value = box.attr("value");
+  const std::pair<const char*, py::object> selves[] = {
+      {"None", py::none()}, {"fresh", fresh()}, {"object", py::module_::import("builtins").attr("object")()}};
+  for (const auto& [shown, held] : selves) {
+    const py::object& self = held;  // a lambda cannot capture a structured binding here
+    for (const char* method : {"doubled", "__repr__"}) {
+      EXPECT_NE(refusal([&] { box.attr(method)(self); }).find("(): incompatible function arguments"), std::string::npos)
+          << method << " " << shown;
+    }
+    EXPECT_NE(refusal([&] { box.attr("plus")(self, 1); }).find("Invoked with: "), std::string::npos) << shown;
+    EXPECT_NE(refusal([&] { value.attr("fget")(self); }).find("Invoked with: "), std::string::npos) << shown;
+    EXPECT_NE(refusal([&] { value.attr("fset")(self, 3); }).find("Invoked with: "), std::string::npos) << shown;
+    EXPECT_TRUE(box.attr("__eq__")(self, box(1)).is(py::handle(Py_NotImplemented))) << shown;
+  }
+}
+
+TEST_F(OverloadErrors, AFreshInstanceIsShownByItsTypeAndCanStillBeConstructed) {
+  const py::object made = fresh();
+  EXPECT_EQ(refusal([&] { attr("half")(made); }),
+            "half(): incompatible function arguments. The following argument types are supported:\n"
+            "    1. (x: typing.SupportsFloat) -> float\n\n"
+            "Invoked with: <probe.Box object>");
+  attr("Box").attr("__init__")(made, 4);
+  EXPECT_EQ(made.attr("doubled")().cast<int>(), 8);
+  EXPECT_EQ(py::repr(made).cast<std::string>(), "Box(4)");
 }
 
 }  // namespace

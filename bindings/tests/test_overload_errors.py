@@ -152,6 +152,8 @@ class RaisingRepr:
 
 
 class RaisingIteration(list):
+    """Its own iteration never runs: its items are read as a list's."""
+
     def __iter__(self):
         raise ValueError("no iteration")
 
@@ -181,7 +183,7 @@ class LongRepr:
     ("x" * 101, "<str of 101 characters>"),
     (10**400, "<int of 1,329 bits>"),
     (RaisingRepr(), "<repr raised Error>"),
-    (RaisingIteration([1, 2]), "<RaisingIteration of 2 items>"),
+    (RaisingIteration([1, 2]), "[1, 2]"),
     (LongRepr(), "<LongRepr object>"),
 ], ids=lambda value: type(value).__name__)
 def test_arguments_are_their_repr_or_their_type_and_size(argument, shown):
