@@ -526,21 +526,6 @@ class MinMaxResultVector:
         """
         Remove and return the item at index ``i``
         """
-class BoundingBox:
-    """
-            Represents a bounding box query for a histogram.
-            The bounding box is defined by the minimum and maximum coordinates for each
-            dimension. This class is used to query the histogram for data points that
-            fall within the specified bounding box.
-            The bounding box is constructed from a serialized histogram buffer.
-        
-    """
-    def __init__(self, arg0: bytes) -> None:
-        ...
-    def get_counts(self, box: BoundingBoxCoordinate2D) -> tuple[tuple[BoundingBoxCoordinate2D, int], tuple[BoundingBoxCoordinate2D, int]]:
-        ...
-    def get_counts_3d(self, box: BoundingBoxCoordinate3D) -> tuple[tuple[BoundingBoxCoordinate3D, int], tuple[BoundingBoxCoordinate3D, int]]:
-        ...
 class BoundingBoxCoordinate2D:
     @typing.overload
     def __init__(self) -> None:
@@ -744,6 +729,21 @@ class BoundingBoxBinIndices3D:
         ...
     @min_z.setter
     def min_z(self, arg1: typing.SupportsInt) -> None:
+        ...
+class BoundingBox:
+    """
+            Represents a bounding box query for a histogram.
+            The bounding box is defined by the minimum and maximum coordinates for each
+            dimension. This class is used to query the histogram for data points that
+            fall within the specified bounding box.
+            The bounding box is constructed from a serialized histogram buffer.
+        
+    """
+    def __init__(self, arg0: bytes) -> None:
+        ...
+    def get_counts(self, box: BoundingBoxCoordinate2D) -> tuple[tuple[BoundingBoxCoordinate2D, int], tuple[BoundingBoxCoordinate2D, int]]:
+        ...
+    def get_counts_3d(self, box: BoundingBoxCoordinate3D) -> tuple[tuple[BoundingBoxCoordinate3D, int], tuple[BoundingBoxCoordinate3D, int]]:
         ...
 class Percentile:
     def __init__(self, buffer: bytes) -> None:

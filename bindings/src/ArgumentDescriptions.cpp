@@ -1,10 +1,15 @@
 #include "ArgumentDescriptions.hpp"
 
+#include <pybind11/numpy.h>
+
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
-#include "LiveSelf.hpp"
+#include "LiveInstances.hpp"
 
 namespace py = pybind11;
 
@@ -23,61 +28,139 @@ void clearException() {
   PyErr_Clear();
 }
 
-// The size of an object whose repr grows with its contents, read from its concrete type.
-struct Extent {
-  std::size_t count;
-  const char* unit;        // singular; every unit's plural adds an s
-  std::size_t reprLength;  // the least length of its repr, without a container's items
-  bool container;
+// What a refusal reads of an object through its concrete type's C API.
+struct Reading {
+  bool reprMayBeMade = false;  // its repr is a known type's code, whose cost its reading bounds
+  std::size_t reprLength = 0;  // the least length of its repr, a container's items left out
+  bool container = false;      // its repr is made of its items' reprs
+  std::size_t count = 0;       // its size in units
+  const char* unit = nullptr;  // singular, every unit's plural adding an s; null where no size is read
 };
 
-// A container's brackets and separators: "[a, b]" and "{k: v}" around their items.
-constexpr std::size_t bracketsOf(std::size_t items, std::size_t perItem) { return items == 0 ? 2 : perItem * items; }
+// The length of `type`'s name, read no further than one past the longest repr shown.
+std::size_t nameLength(const PyTypeObject* type) { return strnlen(type->tp_name, kShortRepr + 1); }
 
-std::optional<Extent> extentOf(py::handle object) {
-  PyObject* o = object.ptr();
-  const auto size = [](Py_ssize_t n) { return static_cast<std::size_t>(n); };
-  if (PyUnicode_Check(o)) {
-    const std::size_t characters = size(PyUnicode_GET_LENGTH(o));
-    return Extent{characters, "character", characters + 2, false};
+// The length of the name that object's default repr and type's repr show for `type`: a heap
+// type's module and qualified name, a static type's full name.
+std::size_t qualifiedNameLength(PyTypeObject* type) {
+  if (!PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE)) return nameLength(type);
+  std::size_t length = PyUnicode_GET_LENGTH(reinterpret_cast<PyHeapTypeObject*>(type)->ht_qualname);
+  PyObject* module = PyDict_GetItemString(type->tp_dict, "__module__");
+  if (module != nullptr && PyUnicode_Check(module)) length += PyUnicode_GET_LENGTH(module);
+  return length;
+}
+
+// The module's classes whose instances show their repr, each with the __repr__ it had then.
+// Each __repr__ is held for the life of the process, so that no other object takes its address.
+std::unordered_map<const PyTypeObject*, PyObject*>& shownReprs() {
+  static auto* reprs = new std::unordered_map<const PyTypeObject*, PyObject*>;
+  return *reprs;
+}
+
+bool hasShownRepr(PyTypeObject* type) {
+  const auto found = shownReprs().find(type);
+  return found != shownReprs().end() && PyDict_GetItemString(type->tp_dict, "__repr__") == found->second;
+}
+
+// NumPy's ndarray, or null while NumPy is not imported: no object is an array then, and a
+// refusal does not import NumPy to tell.
+PyTypeObject* ndarrayType() {
+  static PyTypeObject* ndarray = nullptr;
+  if (ndarray == nullptr) {
+    const auto numpy = py::reinterpret_steal<py::object>(PyImport_GetModule(py::str("numpy").ptr()));
+    if (!numpy) {
+      if (PyErr_Occurred()) throw py::error_already_set();
+      return nullptr;
+    }
+    ndarray = py::detail::npy_api::get().PyArray_Type_;
   }
+  return ndarray;
+}
+
+// A buffer counted in items of its format (bytes where an item is one byte). Every item
+// prints at least one character and an item of n bytes about n / 4; a repr is made only of
+// bytes, bytearray, memoryview and NumPy's ndarray itself, never of object items.
+Reading bufferReading(PyObject* o) {
+  Py_buffer view;
+  if (PyObject_GetBuffer(o, &view, PyBUF_RECORDS_RO) != 0) {
+    clearException();
+    return {};
+  }
+  const auto bytes = static_cast<std::size_t>(view.len);
+  const std::size_t itemSize = view.itemsize > 0 ? static_cast<std::size_t>(view.itemsize) : 1;
+  const bool objects = view.format != nullptr && std::strchr(view.format, 'O') != nullptr;
+  PyBuffer_Release(&view);
+
+  PyTypeObject* type = Py_TYPE(o);
+  bool known = false;
+  std::size_t frame = 0;  // what the repr shows besides the items
+  if (PyBytes_Check(o)) {
+    known = type->tp_repr == PyBytes_Type.tp_repr;
+    frame = std::string_view("b''").size();
+  } else if (PyByteArray_Check(o)) {
+    known = type->tp_repr == PyByteArray_Type.tp_repr;
+    frame = nameLength(type) + std::string_view("(b'')").size();
+  } else if (PyMemoryView_Check(o)) {
+    known = true;
+  } else {
+    known = type == ndarrayType();
+    frame = std::string_view("array()").size();
+  }
+  const std::size_t items = bytes / itemSize;
+  return {known && !objects, frame + items * std::max<std::size_t>(1, itemSize / 4), false, items,
+          itemSize == 1 ? "byte" : "item"};
+}
+
+Reading readingOf(py::handle object) {
+  PyObject* o = object.ptr();
+  PyTypeObject* type = Py_TYPE(o);
+  const auto keeps = [type](const PyTypeObject& base) { return type->tp_repr == base.tp_repr; };
+  const auto size = [](Py_ssize_t n) { return static_cast<std::size_t>(n); };
+  // "[a, b]" and "{k: v}": brackets and separators around the items
+  const auto container = [&](bool known, Py_ssize_t items, std::size_t perItem) {
+    return Reading{known, items == 0 ? 2 : perItem * size(items), true, size(items), "item"};
+  };
+  if (isUnmadeInstance(object)) return {};  // its repr would be refused, and describe it again
+  if (o == Py_None || PyBool_Check(o)) return {true, 4};
+  if (PyFloat_Check(o)) return {keeps(PyFloat_Type), 3};
+  if (PyComplex_Check(o)) return {keeps(PyComplex_Type), 2};
   if (PyLong_Check(o)) {
     // a number of b bits has at least (b - 1) log10(2) + 1 decimal digits
     const std::size_t bits = _PyLong_NumBits(o);
-    return Extent{bits, "bit", bits == 0 ? 1 : (bits - 1) * 30'102 / 100'000 + 1, false};
+    return {keeps(PyLong_Type), bits == 0 ? 1 : (bits - 1) * 30'102 / 100'000 + 1, false, bits, "bit"};
   }
-  const auto container = [](Py_ssize_t items, std::size_t perItem) {
-    return Extent{static_cast<std::size_t>(items), "item", bracketsOf(static_cast<std::size_t>(items), perItem), true};
-  };
-  if (PyList_Check(o)) return container(PyList_GET_SIZE(o), 2);
-  if (PyTuple_Check(o)) return container(PyTuple_GET_SIZE(o), 2);
-  if (PyAnySet_Check(o)) return container(PySet_GET_SIZE(o), 2);
-  if (PyDict_Check(o)) return container(PyDict_GET_SIZE(o), 4);
-  if (PyObject_CheckBuffer(o)) {
-    // bytes, bytearray, memoryview, NumPy arrays and any other buffer, counted in items of
-    // its format (bytes where an item is one byte)
-    Py_buffer view;
-    if (PyObject_GetBuffer(o, &view, PyBUF_RECORDS_RO) != 0) {
-      clearException();
-      return std::nullopt;
-    }
-    const std::size_t itemSize = view.itemsize > 0 ? size(view.itemsize) : 1;
-    const std::size_t items = size(view.len) / itemSize;
-    PyBuffer_Release(&view);
-    return Extent{items, itemSize == 1 ? "byte" : "item", items, false};
+  if (PyUnicode_Check(o)) {
+    const std::size_t characters = size(PyUnicode_GET_LENGTH(o));
+    return {keeps(PyUnicode_Type), characters + 2, false, characters, "character"};
   }
-  return std::nullopt;
+  if (PyList_Check(o)) return container(keeps(PyList_Type), PyList_GET_SIZE(o), 2);
+  if (PyTuple_Check(o)) return container(keeps(PyTuple_Type), PyTuple_GET_SIZE(o), 2);
+  if (PyDict_Check(o)) return container(keeps(PyDict_Type), PyDict_GET_SIZE(o), 4);
+  if (PyAnySet_Check(o)) {
+    // a set's repr lists it through its own iteration, and names any type but set
+    Reading set = container(keeps(PySet_Type) && type->tp_iter == PySet_Type.tp_iter, PySet_GET_SIZE(o), 2);
+    if (!PySet_CheckExact(o)) set.reprLength += nameLength(type) + 2;
+    return set;
+  }
+  if (PyObject_CheckBuffer(o)) return bufferReading(o);
+  if (PyType_Check(o)) {
+    return {keeps(PyType_Type),
+            std::string_view("<class ''>").size() + qualifiedNameLength(reinterpret_cast<PyTypeObject*>(o))};
+  }
+  if (type->tp_repr == PyBaseObject_Type.tp_repr) {
+    return {true, std::string_view("< object at 0x0>").size() + qualifiedNameLength(type)};
+  }
+  return {hasShownRepr(type), 1};
 }
 
 // Calls `visit` with a strong reference to every item of a list, tuple, set or dict (keys and
-// values), read through the concrete type; stops at the first false. A set subclass with an
-// __iter__ of its own is refused: the set's repr would run it.
+// values), read through the concrete type as the type's repr reads them; stops at the first
+// false.
 template <class Visit>
 bool everyItem(py::handle container, Visit&& visit) {
   PyObject* o = container.ptr();
   const auto held = [](PyObject* item) { return py::reinterpret_borrow<py::object>(item); };
   if (PyList_Check(o) || PyTuple_Check(o)) {
-    // the macros read a list's or a tuple's own items, as the repr of either does
     for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(o); ++i) {
       if (!visit(held(PySequence_Fast_GET_ITEM(o, i)))) return false;
     }
@@ -91,7 +174,6 @@ bool everyItem(py::handle container, Visit&& visit) {
       if (!visit(heldKey) || !visit(heldValue)) return false;
     }
   } else {
-    if (Py_TYPE(o)->tp_iter != PySet_Type.tp_iter) return false;
     Py_ssize_t position = 0;
     PyObject* key = nullptr;
     Py_hash_t hash = 0;
@@ -102,20 +184,17 @@ bool everyItem(py::handle container, Visit&& visit) {
   return true;
 }
 
-// Adds up, from sizes alone, the least length that the repr of an argument reaches, its
+// Adds up, from readings alone, the least length that the repr of an argument reaches, its
 // items' reprs included, and stops as soon as it passes kShortRepr: the look never goes past
 // that many objects, whatever the nesting.
 class ReprLength {
  public:
-  // Whether the repr of `object` may still be short and is safe to make.
-  bool add(py::handle object, int depth) {
-    if (isUnmadeInstance(object)) return false;
-    const auto extent = extentOf(object);
-    if (!extent) return count(1);
-    if (!count(extent->reprLength)) return false;
-    if (!extent->container) return true;
-    if (extent->count > kShortContainer || depth >= kNestingLimit) return false;
-    return everyItem(object, [&](py::handle item) { return add(item, depth + 1); });
+  // Whether the repr of `object`, read as `reading`, may be made and may still be short.
+  bool add(py::handle object, const Reading& reading, int depth) {
+    if (!reading.reprMayBeMade || !count(reading.reprLength)) return false;
+    if (!reading.container) return true;
+    if (reading.count > kShortContainer || depth >= kNestingLimit) return false;
+    return everyItem(object, [&](py::handle item) { return add(item, readingOf(item), depth + 1); });
   }
 
  private:
@@ -145,34 +224,48 @@ std::optional<std::string> reprOf(py::handle object) {
 
 }  // namespace
 
-std::string utf8Of(py::handle text) {
-  const auto bytes = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "backslashreplace"));
+void showReprOf(PyTypeObject* cls) {
+  PyObject* repr = PyDict_GetItemString(cls->tp_dict, "__repr__");
+  if (repr == nullptr) return;  // its instances keep object's default repr
+  Py_INCREF(repr);
+  if (PyObject* replaced = std::exchange(shownReprs()[cls], repr)) Py_DECREF(replaced);
+}
+
+std::string utf8Of(py::handle text, std::size_t characters) {
+  auto clipped = py::reinterpret_borrow<py::object>(text);
+  if (static_cast<std::size_t>(PyUnicode_GET_LENGTH(text.ptr())) > characters) {
+    clipped =
+        py::reinterpret_steal<py::object>(PyUnicode_Substring(text.ptr(), 0, static_cast<Py_ssize_t>(characters)));
+    if (!clipped) throw py::error_already_set();
+  }
+  const auto bytes =
+      py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(clipped.ptr(), "utf-8", "backslashreplace"));
   if (!bytes) throw py::error_already_set();
   return {PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr()))};
 }
 
 std::string typeNameOf(py::handle object) {
-  std::string_view name = Py_TYPE(object.ptr())->tp_name;
-  if (name.size() > kTypeNameLimit) {
-    std::size_t end = kTypeNameLimit;
+  const char* name = Py_TYPE(object.ptr())->tp_name;
+  std::size_t end = strnlen(name, kTypeNameLimit + 1);
+  if (end > kTypeNameLimit) {
+    end = kTypeNameLimit;
     while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;  // a continuation byte
-    name = name.substr(0, end);
   }
-  return std::string(name);
+  return {name, end};
 }
 
 std::string describeArgument(py::handle argument) {
-  if (ReprLength().add(argument, 0)) {
+  const Reading reading = readingOf(argument);
+  if (ReprLength().add(argument, reading, 0)) {
     if (auto text = reprOf(argument); !text) {
       return "<repr raised Error>";
     } else if (text->size() <= kShortRepr) {
       return *std::move(text);
     }
   }
-  const auto extent = isUnmadeInstance(argument) ? std::nullopt : extentOf(argument);
-  if (!extent) return "<" + typeNameOf(argument) + " object>";
-  return "<" + typeNameOf(argument) + " of " + grouped(extent->count) + " " + extent->unit +
-         (extent->count == 1 ? ">" : "s>");
+  const std::string shown = "<" + typeNameOf(argument);
+  if (reading.unit == nullptr) return shown + " object>";
+  return shown + " of " + grouped(reading.count) + " " + reading.unit + (reading.count == 1 ? ">" : "s>");
 }
 
 }  // namespace pykeldrix

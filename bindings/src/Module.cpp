@@ -1,7 +1,8 @@
 // Entry point of the extension module pykeldrix: a version check, then multi-phase
 // initialisation whose single execution step registers the module's attributes in order.
 // Each class is registered before the first signature that names it, so signatures show
-// Python class names. Besides calling the registrations of each family, the execution step
+// Python class names; only MinMax comes before its result list, and its properties' signatures
+// name the C++ vector. Besides calling the registrations of each family, the execution step
 // itself defines the MinMax and grid result records, the grid enumerations' members and the
 // merge functions.
 
@@ -148,11 +149,11 @@ int executeModule(PyObject* object) {
     pykeldrix::registerMinMax(module);
     defineMinMaxResult(module);
     pykeldrix::registerMinMaxResultVector(module, "MinMaxResultVector");
-    pykeldrix::registerBoundingBox(module);
     pykeldrix::registerBoundingBoxCoordinate2D(module);
     pykeldrix::registerBoundingBoxBinIndices2D(module);
     pykeldrix::registerBoundingBoxCoordinate3D(module);
     pykeldrix::registerBoundingBoxBinIndices3D(module);
+    pykeldrix::registerBoundingBox(module);
     pykeldrix::registerPercentile(module);
     pykeldrix::registerCDF(module);
     pykeldrix::registerGridScaling(module)

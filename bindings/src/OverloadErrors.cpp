@@ -1,5 +1,6 @@
 #include "OverloadErrors.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -8,7 +9,7 @@
 #include <utility>
 
 #include "ArgumentDescriptions.hpp"
-#include "LiveSelf.hpp"
+#include "LiveInstances.hpp"
 
 namespace py = pybind11;
 using py::detail::function_record;
@@ -76,6 +77,39 @@ constexpr const char* kMissingHeaderNote =
     "conversions are optional and require extra headers to be included\n"
     "when compiling your pybind11 module.";
 
+// The arguments of a refused call as its message lists them, up to kArgumentsEnd: an argument
+// that does not fit ends the list with "...", and nothing is described after that.
+class ArgumentList {
+ public:
+  explicit ArgumentList(std::string head) : message(std::move(head)) {}
+
+  bool full() const { return isFull; }
+
+  // Characters that may still be added.
+  std::size_t room() const { return kArgumentsEnd - std::min(message.size(), kArgumentsEnd); }
+
+  void add(const std::string& text) {
+    if (isFull) return;
+    if (!first) message += ", ";
+    first = false;
+    isFull = message.size() + text.size() > kArgumentsEnd;
+    message += isFull ? "..." : text;
+  }
+
+  // Starts the keyword arguments, after the positional ones if any.
+  void startKeywords() {
+    message += first ? "kwargs: " : "; kwargs: ";
+    first = true;
+  }
+
+  std::string& text() { return message; }
+
+ private:
+  std::string message;
+  bool first = true;
+  bool isFull = false;
+};
+
 // The catch-all of one function: its listing, and the default that marks a leading parameter
 // that the call left out.
 struct Refusal {
@@ -85,33 +119,31 @@ struct Refusal {
 
   [[noreturn]] void operator()(py::handle lead, OnConversion second, const py::args& rest,
                                const py::kwargs& kwargs) const {
-    std::string message = listing;
-    bool first = true;
-    bool full = false;
-    const auto add = [&](const std::string& text) {
-      if (full) return;
-      if (!first) message += ", ";
-      first = false;
-      full = message.size() + text.size() > kArgumentsEnd;
-      message += full ? "..." : text;
-    };
+    ArgumentList arguments(listing);
     std::size_t position = 0;
     const auto addPositional = [&](py::handle argument) {
-      if (!argument.is(missing) && !(constructor && position++ == 0)) add(describeArgument(argument));
+      if (argument.is(missing) || (constructor && position++ == 0) || arguments.full()) return;
+      arguments.add(describeArgument(argument));
     };
     addPositional(lead);
     addPositional(second.argument);
-    for (const auto argument : rest) addPositional(argument);
-    if (!kwargs.empty() && !full) {
-      message += first ? "kwargs: " : "; kwargs: ";
-      first = true;
-      // the items are held apart from the dict, which a repr could reach and change
-      const auto items = py::reinterpret_steal<py::list>(PyDict_Items(kwargs.ptr()));
-      if (!items) throw py::error_already_set();
-      for (const auto item : items) {
-        add(utf8Of(PyTuple_GET_ITEM(item.ptr(), 0)) + "=" + describeArgument(PyTuple_GET_ITEM(item.ptr(), 1)));
+    for (std::size_t i = 0; i < rest.size() && !arguments.full(); ++i) addPositional(PyTuple_GET_ITEM(rest.ptr(), i));
+    if (!kwargs.empty() && !arguments.full()) {
+      arguments.startKeywords();
+      // Every keyword adds at least three characters, so the walk ends with the message.
+      // Each name and value is held while it is described.
+      Py_ssize_t at = 0;
+      PyObject* name = nullptr;
+      PyObject* value = nullptr;
+      while (!arguments.full() && PyDict_Next(kwargs.ptr(), &at, &name, &value)) {
+        const auto heldName = py::reinterpret_borrow<py::object>(name);
+        const auto heldValue = py::reinterpret_borrow<py::object>(value);
+        // a name longer than the room is cut before it is encoded: it ends the list anyway
+        const std::string shownName = utf8Of(heldName, arguments.room() + 1);
+        arguments.add(shownName + "=" + (shownName.size() > arguments.room() ? "" : describeArgument(heldValue)));
       }
     }
+    std::string& message = arguments.text();
     if (message.find("std::") != std::string::npos) message += kMissingHeaderNote;
     // set as a str object: a NUL in a repr cuts nothing short
     const auto text = py::reinterpret_steal<py::object>(
@@ -181,8 +213,11 @@ class FunctionWalk {
   }
 
   // Every function in the type's own dict: its __dict__ attribute is a read-only proxy of it.
+  // Its instances are guarded and shown by their repr (LiveInstances.hpp, ArgumentDescriptions.hpp).
   void visitClass(PyTypeObject* type) {
     for (const auto [member, value] : py::reinterpret_borrow<py::dict>(type->tp_dict)) visit(value);
+    guardInstances(type);
+    showReprOf(type);
   }
 
  private:

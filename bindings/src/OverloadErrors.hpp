@@ -16,7 +16,7 @@ namespace pykeldrix {
 
 // Gives every function, constructor and method of the module and of the classes it defines
 // (property accessors included) the short refusal, and puts the guard of a live self
-// (LiveSelf.hpp) in front of every method. Operators keep answering NotImplemented. Call once,
+// (LiveInstances.hpp) in front of every method. Operators keep answering NotImplemented. Call once,
 // after everything is registered.
 void shortenOverloadErrors(pybind11::module_& module);
 

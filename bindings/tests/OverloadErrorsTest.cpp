@@ -22,9 +22,15 @@ struct Box {
   int doubled() const { return 2 * value; }
 };
 
-// A module with a function of one overload, one of two, a class with a constructor, methods
-// (one bound from a member-function pointer, one a repr), a property and an operator; its
-// docstrings before the refusal is added.
+struct Pair {
+  double first = 0;
+  double second = 0;
+};
+
+// A module with a function of one overload, one of two, one taking a Box, a class with a
+// constructor, methods (one bound from a member-function pointer, one a repr), a property and
+// an operator, and a second class of the same instance layout; its docstrings before the
+// refusal is added.
 class OverloadErrors : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -40,6 +46,9 @@ class OverloadErrors : public testing::Test {
         .def("__repr__", [](const Box& box) { return "Box(" + std::to_string(box.value) + ")"; })
         .def_readwrite("value", &Box::value)
         .def(py::self == py::self);
+    module.def(
+        "value_of", [](const Box& box) { return box.value; }, py::arg("box"));
+    py::class_<Pair>(module, "Pair").def(py::init<>());
     for (const char* name : {"half", "twice"}) docs_[name] = docOf(module.attr(name));
     for (const char* name : {"__init__", "plus", "__eq__"}) docs_[name] = docOf(module.attr("Box").attr(name));
     pykeldrix::shortenOverloadErrors(module);
@@ -148,6 +157,62 @@ TEST_F(OverloadErrors, AFreshInstanceIsShownByItsTypeAndCanStillBeConstructed) {
   attr("Box").attr("__init__")(made, 4);
   EXPECT_EQ(made.attr("doubled")().cast<int>(), 8);
   EXPECT_EQ(py::repr(made).cast<std::string>(), "Box(4)");
+}
+
+// pybind11 would hand value_of the newly allocated, unconstructed memory of a Box whose
+// __init__ never ran.
+TEST_F(OverloadErrors, AnArgumentWhoseInitNeverRanIsRefused) {
+  try {
+    attr("value_of")(fresh());
+    ADD_FAILURE() << "the call was taken";
+  } catch (py::error_already_set& error) {
+    EXPECT_TRUE(error.matches(PyExc_ValueError));
+  }
+  EXPECT_EQ(attr("value_of")(attr("Box")(3)).cast<int>(), 3);
+}
+
+// Box and Pair share one instance layout, which CPython's own checks let pass.
+TEST_F(OverloadErrors, ClassAssignmentKeepsTheCppType) {
+  const py::object box = attr("Box")(1);
+  try {
+    box.attr("__class__") = attr("Pair");
+    ADD_FAILURE() << "the assignment was taken";
+  } catch (py::error_already_set& error) {
+    EXPECT_TRUE(error.matches(PyExc_TypeError));
+  }
+  EXPECT_TRUE(py::type::of(box).is(attr("Box")));
+
+  const py::object type = py::module_::import("builtins").attr("type");
+  const py::object one = type("One", py::make_tuple(attr("Box")), py::dict());
+  const py::object other = type("Other", py::make_tuple(attr("Box")), py::dict());
+  const py::object subclassed = one(5);
+  subclassed.attr("__class__") = other;
+  EXPECT_TRUE(py::type::of(subclassed).is(other));
+  EXPECT_EQ(attr("value_of")(subclassed).cast<int>(), 5);
+}
+
+TEST_F(OverloadErrors, AReprSetLaterNeverRuns) {
+  const py::object box = attr("Box");
+  const auto shown = [&] {
+    const std::string message = refusal([&] { attr("half")(box(2)); });
+    return message.substr(message.rfind("Invoked with: "));
+  };
+  EXPECT_EQ(shown(), "Invoked with: Box(2)");
+  const py::object original = box.attr("__dict__")["__repr__"];
+  bool ran = false;
+  box.attr("__repr__") = py::cpp_function(
+      [&ran](py::handle) {
+        ran = true;
+        return std::string("patched");
+      },
+      py::is_method(box));
+  EXPECT_EQ(py::repr(box(2)).cast<std::string>(), "patched");
+  ran = false;
+  const std::string whilePatched = shown();
+  box.attr("__repr__") = original;
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(whilePatched, "Invoked with: <probe.Box object>");
+  EXPECT_EQ(shown(), "Invoked with: Box(2)");
 }
 
 }  // namespace

@@ -81,9 +81,9 @@ def test_enum_refuses_values_outside_its_underlying_type(enum, value):
 def test_attributes_are_registered_in_order():
     names = [name for name in vars(pykeldrix) if not name.startswith("__")]
     assert names[names.index("read") + 1:] == [
-        "TopKResult", "TopKResultVector", "TopK", "MinMax", "MinMaxResult", "MinMaxResultVector", "BoundingBox",
+        "TopKResult", "TopKResultVector", "TopK", "MinMax", "MinMaxResult", "MinMaxResultVector",
         "BoundingBoxCoordinate2D", "BoundingBoxBinIndices2D", "BoundingBoxCoordinate3D", "BoundingBoxBinIndices3D",
-        "Percentile", "CDF", "GridScaling", "Linear", "Multiplicative", "IntervalKind", "Finite", "NegInf", "PosInf",
+        "BoundingBox", "Percentile", "CDF", "GridScaling", "Linear", "Multiplicative", "IntervalKind", "Finite", "NegInf", "PosInf",
         "GridAxisSpec", "GridInterval", "GridCell", "GridResult", "GridQuery", "merge_keldrix",
         "merge_keldrix_to_file", "ExportFormat", "ARROW", "PARQUET", "CSV", "export_tree",
     ]

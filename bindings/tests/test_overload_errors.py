@@ -182,9 +182,10 @@ class LongRepr:
     (frozenset(range(12)), "<frozenset of 12 items>"),
     ("x" * 101, "<str of 101 characters>"),
     (10**400, "<int of 1,329 bits>"),
-    (RaisingRepr(), "<repr raised Error>"),
+    (RaisingRepr(), "<RaisingRepr object>"),  # its own repr never runs
     (RaisingIteration([1, 2]), "[1, 2]"),
     (LongRepr(), "<LongRepr object>"),
+    (pykeldrix.KeldrixOptions, "<class 'pykeldrix.KeldrixOptions'>"),
 ], ids=lambda value: type(value).__name__)
 def test_arguments_are_their_repr_or_their_type_and_size(argument, shown):
     assert refusal(lambda: pykeldrix.merge_keldrix(argument)).endswith(f"\n\nInvoked with: {shown}")

@@ -340,8 +340,8 @@ class TestBoundingBox:
                 query.get_counts(wrong)
         with pytest.raises(TypeError):
             query.get_counts_3d(pykeldrix.BoundingBoxCoordinate2D())
-        # registered before the box records: the signature names the native box type
-        assert "box: keldrix::query::bounding_box::BoundingBoxCoordinate2D" in pykeldrix.BoundingBox.get_counts.__doc__
+        # registered after the box records: the signature names their Python classes
+        assert "box: pykeldrix.BoundingBoxCoordinate2D)" in pykeldrix.BoundingBox.get_counts.__doc__
         assert "self: pykeldrix.BoundingBoxCoordinate2D" in pykeldrix.BoundingBoxCoordinate2D.__init__.__doc__
 
 
