@@ -212,8 +212,8 @@ class FunctionWalk {
     }
   }
 
-  // Every function in the type's own dict: its __dict__ attribute is a read-only proxy of it.
-  // Its instances are guarded and shown by their repr (LiveInstances.hpp, ArgumentDescriptions.hpp).
+  // Every function in the type's own dict (its __dict__ attribute is a read-only proxy of it);
+  // then its instances are guarded, and refusals may show them by the repr they have now.
   void visitClass(PyTypeObject* type) {
     for (const auto [member, value] : py::reinterpret_borrow<py::dict>(type->tp_dict)) visit(value);
     guardInstances(type);

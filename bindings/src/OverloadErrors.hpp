@@ -15,9 +15,10 @@
 namespace pykeldrix {
 
 // Gives every function, constructor and method of the module and of the classes it defines
-// (property accessors included) the short refusal, and puts the guard of a live self
-// (LiveInstances.hpp) in front of every method. Operators keep answering NotImplemented. Call once,
-// after everything is registered.
+// (property accessors included) the short refusal, and guards the classes' instances
+// (LiveInstances.hpp): a live self in front of every method, no unmade value loaded, no
+// `__class__` of another C++ type. Operators keep answering NotImplemented. Call once, after
+// everything is registered.
 void shortenOverloadErrors(pybind11::module_& module);
 
 // The same for the methods of `cls`, a class that pybind11 makes after the module's walk (the

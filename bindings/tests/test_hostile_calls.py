@@ -335,8 +335,8 @@ def patched_method():
 def class_read():
     options = pykeldrix.KeldrixOptions()
     return (options.__class__ is pykeldrix.KeldrixOptions and isinstance(options, pykeldrix.KeldrixOptions)
-            and not isinstance(options, pykeldrix.Percentile) and type(pykeldrix.KeldrixOptions).__name__ ==
-            pykeldrix.KeldrixOptions.__class__.__name__)
+            and not isinstance(options, pykeldrix.Percentile)
+            and pykeldrix.KeldrixOptions.__class__ is type(pykeldrix.KeldrixOptions))
 
 
 def made_then_initialised():
